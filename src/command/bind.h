@@ -1,0 +1,64 @@
+// Command names, key bindings, and the search for startup and help files.
+#pragma once
+
+#include "text/records.h"
+
+namespace norvik {
+
+using CommandFn = int (*)(int f, int n);
+
+constexpr int BIND_NONE = 0;
+constexpr int BIND_FUNC = 1;
+constexpr int BIND_BUFFER = 2;
+
+union EPOINTER {
+    CommandFn fp;
+    BUFFER *buf;
+};
+
+struct KEYTAB {
+    int k_code;
+    int k_type;
+    EPOINTER k_ptr;
+};
+
+struct NBIND {
+    const char *n_name;
+    CommandFn n_func;
+};
+
+constexpr int NBINDS = 300;  // binding slots; at most NBINDS - 1 bindings
+
+extern const NBIND names[];  // sorted by name, ended by an empty entry
+extern const int numfunc;
+extern KEYTAB keytab[NBINDS];
+
+extern int reptc, abortc, quotec, sterm, isterm;
+
+extern const char *const pathname[5];
+extern char fspec[256];
+
+void bind_reset();  // the default bindings and special keys
+KEYTAB *getbind(int c);
+const char *getfname(KEYTAB *ktp);
+CommandFn fncmatch(const char *name);
+const char *namval(int index);
+int execkey(KEYTAB *ktp, int f, int n);
+int setkeu(KEYTAB *ktp, const char *name);
+const char *transbind(char *keyname);
+int getckey(int mflag);
+int unbindchar(int c);
+int strinc(const char *source, const char *sub);
+
+int bindtokey(int f, int n);   // "bind-to-key"
+int macrotokey(int f, int n);  // "macro-to-key"
+int unbindkey(int f, int n);   // "unbind-key"
+int deskey(int f, int n);      // "describe-key"
+int desbind(int f, int n);     // "describe-bindings"
+int apro(int f, int n);        // "apropos"
+int help(int f, int n);        // "help"
+
+int startup(const char *fname);
+const char *flook(const char *fname, int hflag);
+
+}  // namespace norvik

@@ -1,0 +1,19 @@
+// Mode lines, the highlighting between two marks, and the paged pop-up.
+#pragma once
+
+#include "text/records.h"
+
+namespace norvik {
+
+extern int timeflag;  // "$timeflag"
+extern int posflag;   // "$posflag"
+extern int hilite;    // "$hilight"
+extern int popflag;   // "$popflag"
+extern char lasttime[6];
+
+void modeline(WINDOW *wp);
+void getdtime(char *ts);
+void update_hilite();
+int pop(BUFFER *bp);
+
+}  // namespace norvik

@@ -1,0 +1,53 @@
+// The virtual and physical screens and the lazy update between them.
+#pragma once
+
+#include "text/records.h"
+
+namespace norvik {
+
+constexpr int ROW_UNKNOWN = 0x01;
+constexpr int ROW_CHANGED = 0x02;
+constexpr int ROW_EXTENDED = 0x04;
+
+struct VIDEO {
+    int v_flag;
+    int v_fcolor;
+    int v_bcolor;
+    int v_rfcolor;
+    int v_rbcolor;
+    int v_left;
+    int v_right;
+    unsigned char v_text[1];  // t_mcol bytes, allocated with the record
+};
+
+extern int vtrow, vtcol, taboff;
+extern int ttrow, ttcol;
+extern int currow, curcol;
+extern int lbound;
+extern int sgarbf;
+
+extern int modeflag;  // "$modeflag"
+extern int sscroll;   // "$sscroll"
+extern int hscroll;   // "$hscroll"
+extern int hjump;     // "$hjump"
+extern int disphigh;  // "$disphigh"
+extern int gfcolor, gbcolor;
+
+int vtinit();
+void vtfree();
+int vttidy();
+void vtmove(int row, int col);
+void vtputc(int c);
+void vteeol();
+void update(int force);
+int upscreen(int f, int n);  // "update-screen"
+void upmode();
+void upwind();
+void movecursor(int row, int col);
+void updupd(int force);
+void update_size();
+
+// The rows of the virtual screen (for the mode line and pop-up code).
+VIDEO *vrow(int row);
+
+}  // namespace norvik

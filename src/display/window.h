@@ -1,0 +1,39 @@
+// Windows of the displayed screen.
+#pragma once
+
+#include "text/records.h"
+
+namespace norvik {
+
+extern WINDOW *swindow;
+
+int reposition(int f, int n);  // "redraw-display"
+int refresh(int f, int n);     // "clear-and-redraw"
+int nextwind(int f, int n);
+int prevwind(int f, int n);
+int mvdnwind(int f, int n);
+int mvupwind(int f, int n);
+int onlywind(int f, int n);
+int delwind(int f, int n);
+int splitwind(int f, int n);
+int enlargewind(int f, int n);
+int shrinkwind(int f, int n);
+int resize(int f, int n);
+int nextup(int f, int n);
+int nextdown(int f, int n);
+int savewnd(int f, int n);
+int restwnd(int f, int n);
+int newsize(int f, int n);
+int newwidth(int f, int n);
+int new_col_org(int f, int n);
+int new_row_org(int f, int n);
+
+int wpopup(BUFFER *bp);
+int getwpos();
+int getcwnum();
+int gettwnum();
+// A window stops showing its buffer: count it off and, for the last
+// window, save dot, marks and first column into the buffer.
+void leave_buffer(WINDOW *wp);
+
+}  // namespace norvik

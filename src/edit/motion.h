@@ -1,0 +1,30 @@
+// Cursor motion by characters, lines, pages and paragraphs; the marks.
+#pragma once
+
+namespace norvik {
+
+extern int curgoal;
+extern int overlap;
+extern char paralead[128];
+extern char fmtlead[128];
+
+int gotobol(int f, int n);
+int gotoeol(int f, int n);
+int forwchar(int f, int n);
+int backchar(int f, int n);
+int forwline(int f, int n);
+int backline(int f, int n);
+int gotobob(int f, int n);
+int gotoeob(int f, int n);
+int gotoline(int f, int n);
+int gotobop(int f, int n);
+int gotoeop(int f, int n);
+int forwpage(int f, int n);
+int backpage(int f, int n);
+int setmark(int f, int n);
+int remmark(int f, int n);
+int swapmark(int f, int n);
+int gotomark(int f, int n);
+int getgoal(struct LINE *lp);
+
+}  // namespace norvik

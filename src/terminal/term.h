@@ -1,0 +1,50 @@
+// The terminal record: sizes and the operation slots through which the
+// display and the key reader reach the terminal. Tests put a fake terminal
+// in these slots to drive the editor without a real one.
+#pragma once
+
+namespace norvik {
+
+struct TERM {
+    int t_mrow;     // largest t_nrow; rows of the virtual screen
+    int t_nrow;     // row of the message line; text rows are 0..t_nrow-1
+    int t_mcol;     // largest t_ncol; width of the virtual screen
+    int t_ncol;     // columns in use
+    int t_roworg;   // row origin of the screen area
+    int t_colorg;   // column origin
+    int t_margin;   // extended-line margin
+    int t_scrsiz;   // extended-line page size
+    int t_pause;    // redisplay passes of the fence-matching pause
+    int (*t_open)();
+    int (*t_close)();
+    int (*t_kopen)();
+    int (*t_kclose)();
+    int (*t_getchar)();
+    int (*t_putchar)(int c);
+    int (*t_flush)();
+    int (*t_move)(int row, int col);
+    int (*t_eeol)();
+    int (*t_eeop)();
+    int (*t_clrdesk)();
+    int (*t_beep)();
+    int (*t_rev)(int state);
+    int (*t_rez)(const char *res);
+    int (*t_setfor)(int colour);
+    int (*t_setback)(int colour);
+};
+
+extern TERM term;
+
+// Terminal facts the display reads.
+extern int revexist;  // the terminal has reverse video (so and se)
+extern int eolexist;  // the terminal can erase to end of line (ce)
+
+// Input waiting: an entry queued or bytes readable without blocking.
+// Points at the real driver's check; a fake terminal may replace it.
+extern int (*typahead_fn)();
+inline int typahead() { return typahead_fn(); }
+
+constexpr int NCOLORS = 16;
+extern const char *const cname[NCOLORS];
+
+}  // namespace norvik

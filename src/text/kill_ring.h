@@ -1,0 +1,31 @@
+// The ring of sixteen kill buffers.
+#pragma once
+
+namespace norvik {
+
+constexpr int KBLOCK = 250;  // bytes in one chunk
+constexpr int NRING = 16;    // slots in the ring
+
+struct KILL {
+    KILL *d_next;
+    unsigned char d_chunk[KBLOCK];
+};
+
+extern int kill_index;
+extern KILL *kbufh[NRING];
+extern KILL *kbufp[NRING];
+extern int kused[NRING];
+extern int kskip[NRING];
+extern long last_size;
+
+void kill_reset();  // every slot empty, kill_index 0 (start-up and exit)
+void kdelete();
+void next_kill();
+int kinsert(int direct, int c);
+
+int yank(int f, int n);         // "yank"
+int cycle_ring(int f, int n);   // "cycle-ring"
+int yank_pop(int f, int n);     // "yank-pop"
+int clear_ring(int f, int n);   // "delete-kill-ring"
+
+}  // namespace norvik

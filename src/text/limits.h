@@ -1,0 +1,23 @@
+// Statuses, fixed text-area sizes and other limits shared by every module.
+#pragma once
+
+namespace norvik {
+
+constexpr int FALSE = 0;
+constexpr int TRUE = 1;
+constexpr int ABORT = 2;
+
+constexpr int NSTRING = 128;  // tokens, answers, patterns, messages (127 usable)
+constexpr int NFILEN = 256;   // file names (255 usable)
+constexpr int NBUFN = 32;     // buffer names (31 usable)
+constexpr int NVSIZE = 11;    // variable names, "$" or "%" included (10 usable)
+constexpr int NPAT = 128;     // search patterns
+constexpr int MARK_COUNT = 16;
+
+// Command flags carried from one command to the next in thisflag/lastflag.
+constexpr int CMD_LINE = 0x01;
+constexpr int CMD_KILL = 0x02;
+constexpr int CMD_SEARCH = 0x04;
+constexpr int CMD_YANK = 0x08;
+
+}  // namespace norvik
