@@ -7,5 +7,6 @@ int readin(const char *fname, int lockfl);
 int getfile(const char *fname, int lockfl);
 const char *makename(char *bname, const char *fname);
 void unqname(char *name);
+int filesave(int f, int n);  // "save-file"
 
 }  // namespace norvik

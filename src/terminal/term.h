@@ -31,6 +31,10 @@ struct TERM {
     int (*t_rez)(const char *res);
     int (*t_setfor)(int colour);
     int (*t_setback)(int colour);
+    // Beyond the classic slots: scroll rows top..bot (inclusive) by n
+    // rows, text moving up for n > 0 and down for n < 0, the rows that
+    // open up being blank. NULL when the terminal cannot do it.
+    int (*t_scroll)(int top, int bot, int n);
 };
 
 extern TERM term;

@@ -1,0 +1,144 @@
+#include "command/keys.h"
+
+#include "command/bind.h"
+#include "command/kbd_macro.h"
+#include "command/loop.h"
+#include "display/redisplay.h"
+#include "terminal/term.h"
+#include "text/chars.h"
+
+namespace norvik {
+
+int cpending;
+int charpending;
+int lastkey;
+int xpos, ypos;
+
+int tgetc() {
+    if (kbdmode == KBD_PLAY) {
+        if (kbdptr < kbdend) return *kbdptr++;
+        if (--kbdrep > 0 && kbdend > kbdm) {
+            kbdptr = kbdm;
+            return *kbdptr++;
+        }
+        kbdmode = KBD_STOP;
+        update(FALSE);
+    }
+
+    int c;
+    if (cpending) {
+        cpending = FALSE;
+        c = charpending;
+    } else {
+        c = term.t_getchar();
+    }
+    lastkey = c;
+
+    if (kbdmode == KBD_RECORD) {
+        *kbdptr++ = c;
+        kbdend = kbdptr;
+        if (kbdptr == &kbdm[NKBDM - 1]) {
+            kbdmode = KBD_STOP;
+            term.t_beep();
+        }
+    }
+    return c;
+}
+
+int getkey() {
+    int c = tgetc();
+    if (c == 0) {
+        int p = tgetc();
+        if (p & 0x10) {
+            xpos = tgetc();
+            ypos = tgetc();
+        }
+        c = tgetc() + p * 256;
+    }
+    int low = c & 0xFF;
+    if (low < 0x20 || low == 0x7F) c = (c & ~0xFF) | KEY_CTRL | (low ^ 0x40);
+    return c;
+}
+
+static bool is_prefix_binding(int c, CommandFn *which) {
+    KEYTAB *ktp = getbind(c);
+    if (ktp == nullptr || ktp->k_type != BIND_FUNC) return false;
+    CommandFn fn = ktp->k_ptr.fp;
+    if (fn != metafn && fn != cex) return false;
+    *which = fn;
+    return true;
+}
+
+int getcmd() {
+    int c = getkey();
+    CommandFn fn;
+    if (!is_prefix_binding(c, &fn)) return c;
+    int c2 = getkey();
+    int low = c2 & 0xFF;
+    if (is_lower(low)) c2 = (c2 & ~0xFF) | upperc(low);
+    return c2 | (fn == metafn ? KEY_META : KEY_CTLX);
+}
+
+char *cmdstr(int c, char *seq) {
+    char *p = seq;
+    if (c & KEY_CTLX) { *p++ = '^'; *p++ = 'X'; }
+    if (c & KEY_ALT) { *p++ = 'A'; *p++ = '-'; }
+    if (c & KEY_SHIFT) { *p++ = 'S'; *p++ = '-'; }
+    if (c & KEY_MOUSE) { *p++ = 'M'; *p++ = 'S'; }
+    if (c & KEY_META) { *p++ = 'M'; *p++ = '-'; }
+    if (c & KEY_FN) { *p++ = 'F'; *p++ = 'N'; }
+    if (c & KEY_CTRL) {
+        *p++ = '^';
+        if ((c & 0xFF) == ' ' && (c & ~0xFF) == KEY_CTRL) {
+            *p++ = '@';
+            *p = '\0';
+            return seq;
+        }
+    }
+    *p++ = (char)(c & 0xFF);
+    *p = '\0';
+    return seq;
+}
+
+int stock(char *keyname) {
+    unsigned char *k = reinterpret_cast<unsigned char *>(keyname);
+    int c = 0;
+    if (k[0] == '^' && k[1] == 'X' && k[2] != '\0') {
+        c |= KEY_CTLX;
+        k += 2;
+    }
+    if (k[0] == 'A' && k[1] == '-') { c |= KEY_ALT; k += 2; }
+    if (k[0] == 'S' && k[1] == '-') { c |= KEY_SHIFT; k += 2; }
+    if (k[0] == 'M' && k[1] == 'S') { c |= KEY_MOUSE; k += 2; }
+    if (k[0] == 'M' && k[1] == '-') { c |= KEY_META; k += 2; }
+    if (k[0] == 'F' && k[1] == 'N') { c |= KEY_FN; k += 2; }
+    if (k[0] == '^' && k[1] != '\0') {
+        c |= KEY_CTRL;
+        ++k;
+        if (*k == '@') *k = ' ';
+    }
+    if (*k < 0x20) {
+        *k += 0x40;
+        c |= KEY_CTRL;
+    }
+    int ch = *k;
+    if ((c & (KEY_META | KEY_CTLX)) && !(c & (KEY_FN | KEY_MOUSE | KEY_SHIFT | KEY_ALT)) &&
+        is_lower(ch))
+        ch = upperc(ch);
+    return c | ch;
+}
+
+int ctoec(int c) {
+    if (c == 0) return KEY_CTRL | ' ';
+    if (c < 0x20 || c == 0x7F) return KEY_CTRL | (c ^ 0x40);
+    return c;
+}
+
+int ectoc(int c) {
+    if (c == (KEY_CTRL | ' ')) return 0;
+    if (c & KEY_CTRL) c = (c & ~KEY_CTRL) ^ 0x40;
+    if (c & KEY_FN) c &= 0xFF;
+    return c;
+}
+
+}  // namespace norvik

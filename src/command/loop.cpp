@@ -1,0 +1,305 @@
+#include "command/loop.h"
+
+#include "command/bind.h"
+#include "command/kbd_macro.h"
+#include "command/keys.h"
+#include "display/message.h"
+#include "display/modeline.h"
+#include "display/redisplay.h"
+#include "edit/cmode.h"
+#include "files/file.h"
+#include "host/date.h"
+#include "prompt/prompt.h"
+#include "terminal/term.h"
+#include "text/buffer.h"
+#include "text/chars.h"
+#include "text/columns.h"
+#include "text/line.h"
+
+#include <climits>
+#include <cstring>
+
+namespace norvik {
+
+int thisflag, lastflag;
+int eexitflag, eexitval;
+int exec_error;
+int prefix, prenum, predef;
+int restflag;
+int gacount = 256, gasave = 256;
+int fillcol = 72;
+int tabsize = 8;
+int gflags = 1;
+
+KEYTAB cmdhook, wraphook, readhook, writehook, exbhook, bufhook;
+
+void loop_reset() {
+    thisflag = lastflag = 0;
+    eexitflag = FALSE;
+    eexitval = 0;
+    exec_error = FALSE;
+    prefix = prenum = predef = 0;
+    restflag = FALSE;
+    gacount = gasave = 256;
+    fillcol = 72;
+    tabsize = 8;
+    gflags = 1;
+}
+
+static bool is_digit_key(int c) { return c >= '0' && c <= '9'; }
+
+// The time text differs from the one the mode lines show.
+static bool time_changed() {
+    char now[6];
+    getdtime(now);
+    return std::strcmp(now, lasttime) != 0;
+}
+
+// Digits typed after a meta prefix: M-5 M-2 or ESC 5 2 give 52.
+static int meta_argument(int *c) {
+    int n = 0;
+    int sign = 1;
+    bool minus_seen = false;
+    int key = *c & ~KEY_META;
+    while (is_digit_key(key) || key == '-') {
+        if (key == '-') {
+            if (n != 0 || minus_seen) break;
+            sign = -1;
+            minus_seen = true;
+        } else {
+            n = n >= (INT_MAX - 9) / 10 ? n : 10 * n + (key - '0');
+        }
+        if (n == 0 && sign < 0)
+            mlwrite("Arg:");
+        else
+            mlwrite("Arg: %d", n * sign);
+        key = getkey();
+    }
+    *c = key;
+    return n * sign;
+}
+
+// The argument of the repeat-count key: ^U gives 4, ^U ^U 16, ^U 1 2 12,
+// ^U - -1 and ^U - 5 -5.
+static int repeat_argument(int *c) {
+    long long n = 4;
+    bool negative = false;
+    bool digits = false;
+    mlwrite("Arg: 4");
+    for (;;) {
+        int key = getkey();
+        if (key == reptc) {
+            long long product = n * 4;
+            n = (product > INT_MAX) ? 1 : product;
+        } else if (key == '-') {
+            if (digits || negative) {
+                *c = key;
+                break;
+            }
+            negative = true;
+            n = 0;
+        } else if (is_digit_key(key)) {
+            if (!digits && !negative) n = 0;
+            digits = true;
+            if (n <= (INT_MAX - 9) / 10) n = 10 * n + (key - '0');
+        } else {
+            *c = key;
+            break;
+        }
+        mlwrite("Arg: %d", negative ? (n == 0 ? -1 : (int)-n) : (int)n);
+    }
+    if (negative) return n == 0 ? -1 : (int)-n;
+    return (int)n;
+}
+
+int editloop() {
+    lastflag = 0;
+    for (;;) {
+        if (exec_error) {
+            mlforce("\n--- Press any key to Continue ---");
+            tgetc();
+            sgarbf = TRUE;
+            update(FALSE);
+            mlerase();
+            exec_error = FALSE;
+        }
+        if (eexitflag) return eexitval;
+
+        int saveflag = lastflag;
+        execkey(&cmdhook, FALSE, 1);
+        lastflag = saveflag;
+
+        if (timeflag && !typahead() && time_changed()) upmode();
+        if (posflag && !typahead()) upmode();
+
+        update(FALSE);
+        discmd = TRUE;
+        disinp = TRUE;
+
+        int c = getkey();
+        if (mpresf) {
+            mlerase();
+            update(FALSE);
+        }
+
+        int f = FALSE;
+        int n = 1;
+        if (prefix != 0) {
+            int low = c & 0xFF;
+            if (is_lower(low)) c = (c & ~0xFF) | upperc(low);
+            c |= prefix;
+            f = predef;
+            n = prenum;
+            prefix = 0;
+        }
+
+        if ((c & KEY_META) && (is_digit_key(c & ~KEY_META) || (c & ~KEY_META) == '-') &&
+            getbind(c) == nullptr) {
+            f = TRUE;
+            n = meta_argument(&c);
+        }
+
+        if (c == reptc) {
+            f = TRUE;
+            n = repeat_argument(&c);
+        }
+
+        execute(c, f, n);
+    }
+}
+
+int execute(int c, int f, int n) {
+    KEYTAB *ktp = getbind(c);
+    if (ktp != nullptr) {
+        if (ktp->k_type == BIND_FUNC && (ktp->k_ptr.fp == metafn || ktp->k_ptr.fp == cex))
+            return ktp->k_ptr.fp(f, n);
+        thisflag = 0;
+        int status = execkey(ktp, f, n);
+        lastflag = thisflag;
+        return status;
+    }
+
+    if (c == ' ' && (curwp->w_bufp->b_mode & MODE_WRAP) && fillcol > 0 && n >= 0 &&
+        getccol(FALSE) > fillcol && !(curwp->w_bufp->b_mode & MODE_VIEW))
+        execkey(&wraphook, FALSE, 1);
+
+    if (c < 0x20 || c > 0xFF) {
+        term.t_beep();
+        mlwrite("[Key not bound]");
+        lastflag = 0;
+        return FALSE;
+    }
+    if (n <= 0) {
+        lastflag = 0;
+        return n == 0 ? TRUE : FALSE;
+    }
+    thisflag = 0;
+
+    BUFFER *bp = curwp->w_bufp;
+    if ((bp->b_mode & (MODE_OVER | MODE_REP)) && curwp->w_doto < llength(curwp->w_dotp)) {
+        bool tab_at_dot = lgetc(curwp->w_dotp, curwp->w_doto) == '\t';
+        if ((bp->b_mode & MODE_REP) || !tab_at_dot || getccol(FALSE) % tabsize == tabsize - 1)
+            ldelete(1, FALSE);
+    }
+
+    int status;
+    if ((bp->b_mode & MODE_CMODE) && c == '}')
+        status = insbrace(n, c);
+    else if ((bp->b_mode & MODE_CMODE) && c == '#')
+        status = inspound();
+    else
+        status = linsert(n, c);
+
+    if ((bp->b_mode & MODE_CMODE) && (c == '}' || c == ')' || c == ']')) fmatch(c);
+
+    if (bp->b_mode & MODE_ASAVE) {
+        if (--gacount == 0) {
+            update(TRUE);
+            filesave(FALSE, 0);
+            gacount = gasave;
+        }
+    }
+
+    lastflag = thisflag;
+    return status;
+}
+
+int meexit(int status) {
+    eexitflag = TRUE;
+    eexitval = status;
+    return TRUE;
+}
+
+int ctrlg(int, int) {
+    term.t_beep();
+    if (kbdmode != KBD_STOP) {
+        kbdmode = KBD_STOP;
+        kbdrep = 0;
+    }
+    mlwrite("[Aborted]");
+    return ABORT;
+}
+
+int quit(int f, int n) {
+    if (f == FALSE && anycb()) {
+        int s = mlyesno("Modified buffers exist. Leave anyway");
+        if (s != TRUE) {
+            mlerase();
+            return s;
+        }
+    }
+    meexit(f ? n : 0);
+    mlerase();
+    return TRUE;
+}
+
+int quickexit(int f, int n) {
+    BUFFER *oldcb = curbp;
+    for (BUFFER *bp = bheadp; bp != nullptr; bp = bp->b_bufp) {
+        if (buffer_modified(bp->b_flag)) {
+            curbp = bp;
+            mlwrite("[Saving %s]", bp->b_fname);
+            mlwrite("\n");
+            int status = filesave(FALSE, 0);
+            if (status != TRUE) {
+                curbp = oldcb;
+                return status;
+            }
+        }
+    }
+    curbp = oldcb;
+    quit(f, n);
+    return TRUE;
+}
+
+int nullproc(int, int) { return TRUE; }
+
+int metafn(int f, int n) {
+    prefix |= KEY_META;
+    prenum = n;
+    predef = f;
+    return TRUE;
+}
+
+int cex(int f, int n) {
+    prefix |= KEY_CTLX;
+    prenum = n;
+    predef = f;
+    return TRUE;
+}
+
+int unarg(int, int) { return TRUE; }
+
+int rdonly() {
+    term.t_beep();
+    mlwrite("[Key illegal in VIEW mode]");
+    return FALSE;
+}
+
+int resterr() {
+    term.t_beep();
+    mlwrite("[That command is RESTRICTED]");
+    return FALSE;
+}
+
+}  // namespace norvik
