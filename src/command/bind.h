@@ -60,5 +60,10 @@ int help(int f, int n);        // "help"
 
 int startup(const char *fname);
 const char *flook(const char *fname, int hflag);
+// flook, leaving out the current directory (and relative PATH elements)
+// when skip_cwd is TRUE.
+const char *flook_search(const char *fname, int hflag, int skip_cwd);
+// Drop every binding and hook that targets bp; called before bp is freed.
+void unbind_buffer(const BUFFER *bp);
 
 }  // namespace norvik
