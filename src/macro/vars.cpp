@@ -16,6 +16,7 @@
 #include "files/fileio.h"
 #include "prompt/prompt.h"
 #include "terminal/term.h"
+#include "terminal/termcap.h"
 
 namespace norvik {
 

@@ -1,0 +1,199 @@
+// The main loop on scripted keys: numeric arguments, prefixes,
+// self-insertion, keyboard macros and the exit status.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "command/kbd_macro.h"
+#include "command/loop.h"
+#include "display/message.h"
+#include "fake_terminal.h"
+#include "text/buffer.h"
+#include "text/line.h"
+
+using namespace norvik;
+using norvik_test::fake;
+
+namespace {
+
+// The text of the current buffer, lines joined with "\n".
+std::string buffer_text() {
+    std::string s;
+    for (LINE *lp = lforw(curbp->b_linep); lp != curbp->b_linep; lp = lforw(lp)) {
+        if (!s.empty() || lp != lforw(curbp->b_linep)) s += '\n';
+        s.append(reinterpret_cast<const char *>(lp->l_text), llength(lp));
+    }
+    return s;
+}
+
+class Loop : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(norvik_test::start_editor()); }
+    void TearDown() override { norvik_test::stop_editor(); }
+
+    // Run the keys, then leave through the end of the script.
+    int run(const std::vector<std::string> &keys) {
+        fake().keys(keys);
+        return norvik_test::run_editor();
+    }
+};
+
+struct ArgCase {
+    std::vector<std::string> keys;
+    std::string text;
+};
+
+}  // namespace
+
+TEST_F(Loop, NumericArgumentsRepeatSelfInsertion) {
+    const ArgCase cases[] = {
+        {{"x"}, "x"},
+        {{"^U", "x"}, "xxxx"},
+        {{"^U", "^U", "x"}, std::string(16, 'x')},
+        {{"^U", "1", "2", "x"}, std::string(12, 'x')},
+        {{"^U", "3", "^U", "x"}, std::string(12, 'x')},
+        {{"^U", "-", "x"}, ""},
+        {{"^U", "-", "5", "x"}, ""},
+        {{"^U", "0", "x"}, ""},
+        {{"^U", "2", "-", "x"}, "--x"},      // "-" after a digit is the command key
+        {{"^[", "5", "x"}, "xxxxx"},           // meta digit
+        {{"^[", "1", "2", "x"}, std::string(12, 'x')},
+        {{"^[", "-", "x"}, ""},                // meta minus gives 0
+        {{"^U", "3", "^C"}, "   "},           // insert-space leaves dot before them
+    };
+    for (const ArgCase &c : cases) {
+        ASSERT_TRUE(norvik_test::start_editor());
+        run(c.keys);
+        EXPECT_EQ(buffer_text(), c.text) << ::testing::PrintToString(c.keys);
+    }
+}
+
+TEST_F(Loop, RepeatCountOverflowFallsBackToOne) {
+    std::vector<std::string> keys(20, "^U");
+    keys.push_back("x");
+    run(keys);
+    EXPECT_EQ(buffer_text(), "x");
+}
+
+TEST_F(Loop, ExecuteStatusOfSelfInsertion) {
+    EXPECT_EQ(execute('x', TRUE, 0), TRUE);
+    EXPECT_EQ(execute('x', TRUE, -1), FALSE);
+    EXPECT_EQ(execute('x', FALSE, 1), TRUE);
+    EXPECT_EQ(buffer_text(), "x");
+}
+
+TEST_F(Loop, UnboundControlKeyIsRefused) {
+    int beeps = fake().beeps;
+    EXPECT_EQ(execute(KEY_CTLX | 'Q', FALSE, 1), FALSE);
+    EXPECT_STREQ(lastmesg, "[Key not bound]");
+    EXPECT_EQ(fake().beeps, beeps + 1);
+    EXPECT_EQ(lastflag, 0);
+}
+
+TEST_F(Loop, PrefixCarriesArgumentAndUpperCasesTheKey) {
+    // ESC 5 ends the meta-digit loop at ^X, which then carries 5 to ^X e.
+    run({"^X", "(", "a", "b", "^X", ")", "^[", "5", "^X", "e"});
+    EXPECT_EQ(buffer_text(), std::string("ab") + "ababababab");
+}
+
+TEST_F(Loop, ViewModeRefusesTyping) {
+    curbp->b_mode |= MODE_VIEW;
+    run({"a"});
+    EXPECT_EQ(buffer_text(), "");
+    EXPECT_STREQ(lastmesg, "[Key illegal in VIEW mode]");
+}
+
+TEST_F(Loop, OverwriteAndReplaceModes) {
+    struct {
+        int mode;
+        std::string before;
+        int offset;
+        std::string typed;
+        std::string after;
+    } cases[] = {
+        {MODE_OVER, "abcd", 1, "XY", "aXYd"},
+        {MODE_REP, "abcd", 3, "XYZ", "abcXYZ"},
+        {MODE_OVER, "a\tb", 1, "X", "aX\tb"},          // tab at column 1 stays
+        {MODE_OVER, "abcdefg\tb", 7, "X", "abcdefgXb"},  // tab at column 7 is replaced
+        {MODE_REP, "a\tb", 1, "X", "aXb"},              // REP replaces tabs too
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(norvik_test::start_editor());
+        linstr(c.before.c_str());
+        curwp->w_doto = c.offset;
+        curbp->b_mode |= c.mode;
+        run({c.typed});
+        EXPECT_EQ(buffer_text(), c.after) << c.before;
+    }
+}
+
+TEST_F(Loop, ExitStatus) {
+    EXPECT_EQ(run({"^X^C"}), 0);
+
+    ASSERT_TRUE(norvik_test::start_editor());
+    EXPECT_EQ(run({"^U", "7", "^X^C"}), 7);
+
+    // A modified buffer asks first; "n" keeps the editor running.
+    ASSERT_TRUE(norvik_test::start_editor());
+    EXPECT_EQ(run({"a", "^X^C", "n"}), 255);  // 255: the script ran out
+    EXPECT_EQ(buffer_text(), "a");
+
+    ASSERT_TRUE(norvik_test::start_editor());
+    EXPECT_EQ(run({"a", "^X^C", "y"}), 0);
+
+    ASSERT_TRUE(norvik_test::start_editor());
+    EXPECT_EQ(run({"a", "^U", "3", "^X^C"}), 3);  // with an argument: no question
+}
+
+TEST_F(Loop, PrefixKeysAreInvisibleToTheNextCommand) {
+    lastflag = CMD_KILL;
+    execute(KEY_CTRL | 'X', FALSE, 1);
+    EXPECT_EQ(lastflag, CMD_KILL);
+    EXPECT_EQ(prefix, KEY_CTLX);
+}
+
+TEST_F(Loop, KeyboardMacroRecordsAndReplays) {
+    run({"^X", "(", "a", "b", "c", "^X", ")", "^U", "3", "^X", "E"});
+    EXPECT_EQ(buffer_text(), "abcabcabcabc");
+    EXPECT_EQ(kbdmode, KBD_STOP);
+}
+
+TEST_F(Loop, KeyboardMacroErrors) {
+    run({"^X", ")"});
+    EXPECT_STREQ(lastmesg, "%Macro not active");
+
+    ASSERT_TRUE(norvik_test::start_editor());
+    run({"^X", "(", "^X", "("});
+    EXPECT_STREQ(lastmesg, "%Macro already active");
+
+    // execute-macro while recording fails, is recorded, and fails again in
+    // the replay without ending it.
+    ASSERT_TRUE(norvik_test::start_editor());
+    run({"^X", "(", "a", "^X", "E", "b", "^X", ")", "^X", "E"});
+    EXPECT_EQ(buffer_text(), "abab");
+
+    // Empty macro, zero and negative counts: nothing.
+    ASSERT_TRUE(norvik_test::start_editor());
+    run({"^X", "E", "^U", "0", "^X", "E"});
+    EXPECT_EQ(buffer_text(), "");
+    EXPECT_EQ(ctlxe(TRUE, -2), TRUE);
+    EXPECT_EQ(kbdmode, KBD_STOP);
+}
+
+TEST_F(Loop, AbortEndsRecordingAndPlayback) {
+    run({"^X", "(", "a", "^G", "b", "^X", "E", "c"});
+    // The recording holds a and ^G; playing inserts a and aborts.
+    EXPECT_EQ(buffer_text(), "abac");
+    EXPECT_EQ(kbdend - kbdm, 2);
+    EXPECT_EQ(kbdmode, KBD_STOP);
+}
+
+TEST_F(Loop, RecordingStopsAt255Units) {
+    int beeps = fake().beeps;
+    run({"^X", "(", std::string(300, 'z')});
+    EXPECT_EQ(kbdmode, KBD_STOP);
+    EXPECT_EQ(kbdend - kbdm, 255);
+    EXPECT_EQ(fake().beeps, beeps + 1);
+    EXPECT_EQ(buffer_text(), std::string(300, 'z'));
+}
