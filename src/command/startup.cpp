@@ -14,6 +14,7 @@
 #include "display/screen.h"
 #include "edit/motion.h"
 #include "edit/word.h"
+#include "files/crypt.h"
 #include "files/file.h"
 #include "files/fileio.h"
 #include "macro/convert.h"
@@ -152,6 +153,7 @@ int dcline(int argc, char **argv, int firstflag) {
             case 'K':
                 cl.cryptflag = true;
                 bytecopy(cl.ekey, arg + 2, NSTRING - 1);
+                encipher_key(cl.ekey);
                 break;
             case 'P':
                 cl.gotoflag = true;
