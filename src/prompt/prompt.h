@@ -12,6 +12,8 @@ constexpr int COMPLETE_FILE = 2;
 
 extern int disinp;
 
+void prompt_reset();  // disinp on, the completion answer empty
+
 int mlyesno(const char *prompt);
 int mlreply(const char *prompt, char *buf, int nbuf);
 int getstring(char *buf, int nbuf, int eolchar);
@@ -24,5 +26,11 @@ void ostring(const char *s);
 int mlprompt(const char *prompt, const char *dflt, int iterm);
 int echostring(const char *str, int tcol, int uptocol);
 int echochar(int c, int col);
+
+// Echo of typed answers at the message-line cursor, shared by the string
+// and the name prompts: a byte in its visible form (shown only while
+// disinp is on, ttcol moving in every case), and its removal.
+void echo_answer_byte(int c);
+void rubout_answer_byte(int c);
 
 }  // namespace norvik
