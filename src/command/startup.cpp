@@ -12,6 +12,7 @@
 #include "display/message.h"
 #include "display/redisplay.h"
 #include "display/screen.h"
+#include "edit/editing.h"
 #include "edit/motion.h"
 #include "edit/word.h"
 #include "files/crypt.h"
@@ -222,6 +223,9 @@ int editor_start(int argc, char **argv) {
         eexitval = 1;
         return FALSE;
     }
+    motion_reset();
+    word_reset();
+    editing_reset();
     varinit();
     initchars();
     dcline(argc, argv, TRUE);

@@ -8,6 +8,8 @@ extern int overlap;
 extern char paralead[128];
 extern char fmtlead[128];
 
+void motion_reset();  // the settings above to their start values (start-up)
+
 int gotobol(int f, int n);
 int gotoeol(int f, int n);
 int forwchar(int f, int n);

@@ -17,8 +17,9 @@ extern KILL *kbufp[NRING];
 extern int kused[NRING];
 extern int kskip[NRING];
 extern long last_size;
+extern int yankflag;  // "$yankflag": insertions leave dot at the start of the text
 
-void kill_reset();  // every slot empty, kill_index 0 (start-up and exit)
+void kill_reset();  // every slot empty, kill_index 0, yankflag off (start-up)
 void kdelete();
 void next_kill();
 int kinsert(int direct, int c);
