@@ -1,4 +1,9 @@
 // The line-by-line file layer: one text file open at a time.
+//
+// Reading delivers lines without their terminator (a newline, and any
+// carriage returns just before it); writing puts lterm, or a newline when
+// lterm is empty, after every line. Input and output go through one large
+// block, so neither costs a system call per line.
 #pragma once
 
 #include "text/limits.h"
@@ -11,9 +16,13 @@ constexpr int FIO_END = 2;
 constexpr int FIO_ERROR = 3;
 constexpr int FIO_NO_MEMORY = 4;
 constexpr int FIO_KEPT_TEMP = 6;
+constexpr int FIO_EXISTS = 7;  // ffwcreate: the name is taken, try another
 
 extern char lterm[NSTRING];  // line terminator; empty means one newline
 extern int cryptflag;
+
+// Close whatever is open and forget all state (start-up and tests).
+void ffreset();
 
 int ffropen(const char *fn);
 int ffwopen(const char *fn, const char *mode);
@@ -21,6 +30,26 @@ int ffclose();
 int ffputline(const char *buf, int nbuf);
 int ffgetline(int *nbytes);
 const char *ffline();  // the line ffgetline delivered last
+const char *fferror(); // the text of the error the layer reported last
 int fexist(const char *fn);
+
+// Replacing a file through a temporary one. ffwcreate makes a new file
+// (mode 0600, never an existing one: FIO_EXISTS, silently) and opens it
+// for writing; ffsync flushes the output and forces it to the disk;
+// ffkeepattrs gives the open output the owner, group and permission bits
+// of `from` as far as the system allows; ffrename moves the finished file
+// over its target.
+int ffwcreate(const char *fn);
+int ffsync();
+void ffkeepattrs(const char *from);
+int ffrename(const char *from, const char *to);
+void ffremove(const char *fn);
+
+// TRUE when fn names an existing regular file (following links).
+int fregular(const char *fn);
+// The path a write to fn lands on: fn itself, or, when fn is a symbolic
+// link, the file it points to, so that writing keeps the link. FALSE when
+// the result does not fit in size bytes (out then holds fn).
+int fresolve(const char *fn, char *out, int size);
 
 }  // namespace norvik

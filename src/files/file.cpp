@@ -1,0 +1,500 @@
+#include "files/file.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include <unistd.h>
+
+#include "command/bind.h"
+#include "command/loop.h"
+#include "command/util.h"
+#include "display/message.h"
+#include "display/redisplay.h"
+#include "display/window.h"
+#include "files/crypt.h"
+#include "files/fileio.h"
+#include "host/dirscan.h"
+#include "macro/exec.h"
+#include "prompt/prompt.h"
+#include "terminal/term.h"
+#include "text/buffer.h"
+#include "text/kill_ring.h"
+#include "text/line.h"
+
+namespace norvik {
+
+int ssave = TRUE;
+
+namespace {
+
+unsigned tmpseed;  // generator for temporary names; 0 until first used
+
+unsigned next_random() {
+    if (tmpseed == 0) tmpseed = ((unsigned)getpid() << 16) ^ (unsigned)time(nullptr) ^ 0x9E3779B9u;
+    if (tmpseed == 0) tmpseed = 1;
+    tmpseed ^= tmpseed << 13;
+    tmpseed ^= tmpseed >> 17;
+    tmpseed ^= tmpseed << 5;
+    return tmpseed;
+}
+
+void keyboard_off() {
+    if (term.t_kclose != nullptr) term.t_kclose();
+}
+
+void keyboard_on() {
+    if (term.t_kopen != nullptr) term.t_kopen();
+}
+
+// The cipher set-up of a file operation on bp, which the hooks run just
+// before may have made a buffer other than the current one.
+int cipher_reset(BUFFER *bp) {
+    BUFFER *save = curbp;
+    curbp = bp;
+    int status = resetkeu();
+    curbp = save;
+    return status;
+}
+
+void link_after(LINE *prev, LINE *lp) {
+    LINE *next = prev->l_fp;
+    lp->l_fp = next;
+    lp->l_bp = prev;
+    prev->l_fp = lp;
+    next->l_bp = lp;
+}
+
+// "[" + error notes + verb + count + " line" (+ "s") + "]".
+void show_summary(const char *verb, int status, int nline, BUFFER *bp) {
+    const char *io = "";
+    const char *mem = "";
+    if (status == FIO_ERROR) io = "I/O ERROR, ";
+    if (status == FIO_NO_MEMORY) mem = "OUT OF MEMORY, ";
+    if (status == FIO_ERROR || status == FIO_NO_MEMORY) bp->b_flag |= BUF_TRUNCATED;
+    char msg[NSTRING];
+    std::snprintf(msg, sizeof msg, "[%s%s%s%d line%s]", io, mem, verb, nline, nline > 1 ? "s" : "");
+    mlwrite("%s", msg);
+}
+
+// Open a fresh temporary file beside target: the directory part, the
+// first letter of the base name and a number, so /home/u/notes.txt is
+// written as something like /home/u/n40213. Its name goes into tname.
+int open_temp(const char *target, char *tname, int size) {
+    const char *slash = std::strrchr(target, '/');
+    int keep = (slash != nullptr ? (int)(slash - target) + 1 : 0) + 1;
+    if (keep + 6 > size) {
+        mlwrite("Cannot open file for writing");
+        return FIO_ERROR;
+    }
+    for (int tries = 0; tries < 1000; ++tries) {
+        std::memcpy(tname, target, (size_t)keep);
+        std::snprintf(tname + keep, (size_t)(size - keep), "%u", next_random() & 0xFFFFu);
+        int status = ffwcreate(tname);
+        if (status != FIO_EXISTS) return status;
+    }
+    mlwrite("Cannot open file for writing");
+    return FIO_ERROR;
+}
+
+// Copy a prompt's answer out of the prompt's own storage, which the hooks
+// run later may reuse. FALSE when there was no answer.
+bool take_name(const char *answer, char *name) {
+    if (answer == nullptr) return false;
+    bytecopy(name, answer, NFILEN - 1);
+    return true;
+}
+
+}  // namespace
+
+void files_reset() {
+    ssave = TRUE;
+    tmpseed = 0;
+    ffreset();
+}
+
+int file_lock_check(const char *fname) {
+    // Lock files are not part of this build: every file may be edited.
+    (void)fname;
+    return TRUE;
+}
+
+const char *makename(char *bname, const char *fname) {
+    const char *base = std::strrchr(fname, '/');
+    base = base != nullptr ? base + 1 : fname;
+    int i = 0;
+    while (i < NBUFN - 1 && base[i] != '\0' && base[i] != ';') {
+        bname[i] = base[i];
+        ++i;
+    }
+    bname[i] = '\0';
+    return base;
+}
+
+void unqname(char *name) {
+    while (bfind(name, FALSE, 0) != nullptr) {
+        int len = (int)std::strlen(name);
+        unsigned char last = len > 0 ? (unsigned char)name[len - 1] : 0;
+        if (len > 0 && last >= '0' && last <= '8') {
+            name[len - 1] = (char)(last + 1);
+        } else if (len < NBUFN - 1) {
+            name[len] = '0';
+            name[len + 1] = '\0';
+        } else {
+            // No room for another digit: number the end of the full name
+            // instead, cutting as many characters as the number needs.
+            char stem[NBUFN];
+            bytecopy(stem, name, NBUFN - 1);
+            for (int k = 0;; ++k) {
+                char digits[12];
+                int nd = std::snprintf(digits, sizeof digits, "%d", k);
+                bytecopy(name, stem, NBUFN - 1 - nd);
+                std::memcpy(name + std::strlen(name), digits, (size_t)nd + 1);
+                if (bfind(name, FALSE, 0) == nullptr) return;
+            }
+        }
+    }
+}
+
+int readin(const char *fname, int lockfl) {
+    char name[NFILEN];
+    bytecopy(name, fname, NFILEN - 1);
+    if (lockfl == TRUE && file_lock_check(name) == ABORT) return ABORT;
+
+    BUFFER *bp = curbp;
+    int status = bclear(bp);
+    if (status != TRUE) return status;
+    bp->b_flag &= ~(BUF_INVISIBLE | BUF_CHANGED);
+    bytecopy(bp->b_fname, name, NFILEN - 1);
+
+    execkey(&readhook, FALSE, 1);
+    status = cipher_reset(bp);
+    if (status != TRUE) return status;
+
+    keyboard_off();
+    status = ffropen(name);
+    if (status == FIO_NOT_FOUND) {
+        mlwrite("[New file]");
+    } else if (status == FIO_SUCCESS) {
+        mlwrite("[Reading file]");
+        int nline = 0;
+        int nbytes;
+        while ((status = ffgetline(&nbytes)) == FIO_SUCCESS) {
+            LINE *lp = lalloc(nbytes);
+            if (lp == nullptr) {
+                status = FIO_NO_MEMORY;
+                break;
+            }
+            std::memcpy(lp->l_text, ffline(), (size_t)nbytes);
+            link_after(lback(bp->b_linep), lp);
+            ++nline;
+        }
+        ffclose();
+        show_summary("Read ", status, nline, bp);
+    }
+    keyboard_on();
+
+    for (WINDOW *wp = wheadp; wp != nullptr; wp = wp->w_wndp) {
+        if (wp->w_bufp != bp) continue;
+        wp->w_linep = wp->w_dotp = lforw(bp->b_linep);
+        wp->w_doto = 0;
+        for (int i = 0; i < MARK_COUNT; ++i) {
+            wp->w_markp[i] = nullptr;
+            wp->w_marko[i] = 0;
+        }
+        wp->w_flag |= WIN_HARD | WIN_MODE;
+    }
+    return status == FIO_ERROR || status == FIO_NOT_FOUND ? FALSE : TRUE;
+}
+
+int ifile(const char *fname) {
+    char name[NFILEN];
+    bytecopy(name, fname, NFILEN - 1);
+    BUFFER *bp = curbp;
+    WINDOW *wp = curwp;
+    bp->b_flag |= BUF_CHANGED;
+    bp->b_flag &= ~BUF_INVISIBLE;
+
+    int status = ffropen(name);
+    if (status == FIO_NOT_FOUND) {
+        mlwrite("[No such file]");
+        return FALSE;
+    }
+    mlwrite("[Inserting file]");
+    status = cipher_reset(bp);
+    if (status != TRUE) {
+        ffclose();
+        return status;
+    }
+
+    // New lines go in after the line before dot, so they end up, in
+    // order, in front of the line that holds the cursor.
+    wp->w_dotp = lback(wp->w_dotp);
+    wp->w_doto = 0;
+    for (int i = 0; i < MARK_COUNT; ++i) {
+        wp->w_markp[i] = wp->w_dotp;
+        wp->w_marko[i] = 0;
+    }
+    int nline = 0;
+    int nbytes;
+    while ((status = ffgetline(&nbytes)) == FIO_SUCCESS) {
+        LINE *lp = lalloc(nbytes);
+        if (lp == nullptr) {
+            status = FIO_NO_MEMORY;
+            break;
+        }
+        std::memcpy(lp->l_text, ffline(), (size_t)nbytes);
+        link_after(wp->w_dotp, lp);
+        wp->w_dotp = lp;
+        ++nline;
+    }
+    ffclose();
+    wp->w_markp[0] = lforw(wp->w_markp[0]);
+    show_summary("Inserted ", status, nline, bp);
+
+    wp->w_dotp = lforw(wp->w_dotp);
+    wp->w_doto = 0;
+    // Every window onto the buffer shows the new lines.
+    for (WINDOW *op = wheadp; op != nullptr; op = op->w_wndp)
+        if (op->w_bufp == bp) op->w_flag |= WIN_HARD | WIN_MODE;
+    wp->w_flag |= WIN_HARD | WIN_MODE;
+
+    bp->b_dotp = wp->w_dotp;
+    bp->b_doto = wp->w_doto;
+    for (int i = 0; i < MARK_COUNT; ++i) {
+        bp->b_markp[i] = wp->w_markp[i];
+        bp->b_marko[i] = wp->w_marko[i];
+    }
+    bp->b_fcol = wp->w_fcol;
+    return status == FIO_ERROR ? FALSE : TRUE;
+}
+
+int getfile(const char *fname, int lockfl) {
+    char name[NFILEN];
+    bytecopy(name, fname, NFILEN - 1);
+
+    for (BUFFER *bp = bheadp; bp != nullptr; bp = bp->b_bufp) {
+        if ((bp->b_flag & BUF_INVISIBLE) || std::strcmp(bp->b_fname, name) != 0) continue;
+        swbuffer(bp);
+        LINE *lp = curwp->w_dotp;
+        LINE *first = lforw(curbp->b_linep);
+        for (int i = curwp->w_ntrows / 2; i > 0 && lp != first; --i) lp = lback(lp);
+        curwp->w_linep = lp;
+        curwp->w_flag |= WIN_HARD | WIN_MODE;
+        mlwrite("[Old buffer]");
+        return TRUE;
+    }
+
+    char bname[NBUFN];
+    makename(bname, name);
+    while (bfind(bname, FALSE, 0) != nullptr) {
+        unqname(bname);
+        if (clexec) break;
+        char prompt[NSTRING];
+        std::snprintf(prompt, sizeof prompt, "Buffer name[%s]: ", bname);
+        int status = mlreply(prompt, bname, NBUFN);
+        if (status == ABORT) return ABORT;
+        if (status == FALSE) {
+            makename(bname, name);
+            unqname(bname);
+        }
+    }
+
+    BUFFER *bp = bfind(bname, TRUE, 0);
+    if (bp == nullptr) {
+        mlwrite("Cannot create buffer");
+        return FALSE;
+    }
+    swbuffer(bp);
+    return readin(name, lockfl);
+}
+
+int writeout(const char *fname, const char *mode) {
+    char name[NFILEN];
+    bytecopy(name, fname, NFILEN - 1);
+    BUFFER *bp = curbp;
+    execkey(&writehook, FALSE, 1);
+
+    // The replacement goes where the name leads, so a symbolic link
+    // stays a link to the rewritten file. Only a regular file is
+    // replaced: a device or a pipe is written to in place.
+    char target[PATH_MAX];
+    bool safe = ssave && mode[0] == 'w' && fresolve(name, target, (int)sizeof target) &&
+                fregular(target);
+
+    int status = cipher_reset(bp);
+    if (status != TRUE) return status;
+
+    keyboard_off();
+    char tname[PATH_MAX];
+    status = safe ? open_temp(target, tname, (int)sizeof tname) : ffwopen(name, mode);
+    if (status != FIO_SUCCESS) {
+        if (safe) mlwrite("%s, file unchanged", fferror());
+        keyboard_on();
+        return FALSE;
+    }
+
+    mlwrite("[Writing...]");
+    int nline = 0;
+    for (LINE *lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp)) {
+        status = ffputline((const char *)lp->l_text, llength(lp));
+        if (status != FIO_SUCCESS) break;
+        ++nline;
+    }
+    if (safe && status == FIO_SUCCESS) {
+        // The text must be on the disk, with the old file's owner and
+        // bits, before the new name can take the old one's place.
+        status = ffsync();
+        if (status == FIO_SUCCESS) ffkeepattrs(target);
+    }
+    int cstatus = ffclose();
+    if (status == FIO_SUCCESS) status = cstatus;
+
+    if (status == FIO_SUCCESS) {
+        char msg[NSTRING];
+        int len = std::snprintf(msg, sizeof msg, "[Wrote %d line%s", nline, nline > 1 ? "s" : "");
+        if (safe && ffrename(tname, target) != TRUE) {
+            // A long name is cut so that the closing bracket still fits.
+            const char kept[] = ", saved as ";
+            int room = NSTRING - 2 - len - (int)(sizeof kept - 1);
+            len += std::snprintf(msg + len, sizeof msg - (size_t)len, "%s%.*s", kept,
+                                 room > 0 ? room : 0, tname);
+            status = FIO_KEPT_TEMP;
+        }
+        if (len > NSTRING - 2) len = NSTRING - 2;
+        msg[len] = ']';
+        msg[len + 1] = '\0';
+        mlwrite("%s", msg);
+    } else if (safe) {
+        ffremove(tname);
+        mlwrite("%s, file unchanged", fferror());
+    }
+    keyboard_on();
+    return status == FIO_SUCCESS ? TRUE : FALSE;
+}
+
+int filesave(int, int) {
+    BUFFER *bp = curbp;
+    if (bp->b_mode & MODE_VIEW) return rdonly();
+    if (!(bp->b_flag & BUF_CHANGED)) return TRUE;
+    if (bp->b_fname[0] == '\0') {
+        mlwrite("No file name");
+        return FALSE;
+    }
+    if ((bp->b_flag & BUF_TRUNCATED) && mlyesno("Truncated file..write it out") != TRUE) {
+        mlwrite("[Aborted]");
+        return FALSE;
+    }
+    if ((bp->b_flag & BUF_NARROWED) && mlyesno("Narrowed Buffer..write it out") != TRUE) {
+        mlwrite("[Aborted]");
+        return FALSE;
+    }
+    char name[NFILEN];
+    bytecopy(name, bp->b_fname, NFILEN - 1);
+    int status = writeout(name, "w");
+    if (status == TRUE) {
+        bp->b_flag &= ~BUF_CHANGED;
+        upmode();
+    }
+    return status;
+}
+
+int fileread(int, int) {
+    if (restflag) return resterr();
+    char name[NFILEN];
+    if (!take_name(gtfilename("Read file"), name)) return FALSE;
+    return readin(name, TRUE);
+}
+
+int insfile(int, int) {
+    if (restflag) return resterr();
+    if (curbp->b_mode & MODE_VIEW) return rdonly();
+    char name[NFILEN];
+    if (!take_name(gtfilename("Insert file"), name)) return FALSE;
+    LINE *before = lback(curwp->w_dotp);
+    int status = ifile(name);
+    if (yankflag) curwp->w_dotp = lforw(before);
+    return status;
+}
+
+int filefind(int, int) {
+    if (restflag) return resterr();
+    char name[NFILEN];
+    if (!take_name(gtfilename("Find file"), name)) return FALSE;
+    return getfile(name, TRUE);
+}
+
+int viewfile(int, int) {
+    if (restflag) return resterr();
+    char name[NFILEN];
+    if (!take_name(gtfilename("View file"), name)) return FALSE;
+    int status = getfile(name, FALSE);
+    if (status == TRUE) {
+        curwp->w_bufp->b_mode |= MODE_VIEW;
+        upmode();
+    }
+    return status;
+}
+
+int filewrite(int, int) {
+    if (restflag) return resterr();
+    char name[NFILEN];
+    if (!take_name(gtfilename("Write file: "), name)) return FALSE;
+    BUFFER *bp = curbp;
+    int status = writeout(name, "w");
+    if (status == TRUE) {
+        bytecopy(bp->b_fname, name, NFILEN - 1);
+        bp->b_flag &= ~BUF_CHANGED;
+        upmode();
+    }
+    return status;
+}
+
+int fileapp(int, int) {
+    if (restflag) return resterr();
+    char name[NFILEN];
+    if (!take_name(gtfilename("Append file: "), name)) return FALSE;
+    BUFFER *bp = curbp;
+    int status = writeout(name, "a");
+    if (status == TRUE) {
+        bp->b_flag &= ~BUF_CHANGED;
+        upmode();
+    }
+    return status;
+}
+
+int filename(int, int) {
+    if (restflag) return resterr();
+    char name[NFILEN];
+    int status = mlreply("Name: ", name, NFILEN);
+    if (status == ABORT) return status;
+    if (status == FALSE)
+        curbp->b_fname[0] = '\0';
+    else
+        bytecopy(curbp->b_fname, name, NFILEN - 1);
+    upmode();
+    curbp->b_mode &= ~MODE_VIEW;
+    return TRUE;
+}
+
+int showfiles(int, int) {
+    char dir[NSTRING];
+    int status = mlreply("Directory to show: ", dir, NSTRING);
+    if (status == ABORT) return status;
+    if (status != TRUE) dir[0] = '\0';
+
+    BUFFER *bp = bfind("File List", TRUE, BUF_INVISIBLE);
+    if (bp == nullptr || bclear(bp) != TRUE) {
+        mlwrite("Can not display file list");
+        return FALSE;
+    }
+    mlwrite("[Building File List]");
+    for (const char *fn = getffile(dir); fn != nullptr; fn = getnfile())
+        if (addline(bp, fn) != TRUE) return FALSE;
+    wpopup(bp);
+    mlerase();
+    return TRUE;
+}
+
+}  // namespace norvik

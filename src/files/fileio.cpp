@@ -1,0 +1,346 @@
+#include "files/fileio.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "command/util.h"
+#include "display/message.h"
+#include "files/crypt.h"
+
+namespace norvik {
+
+char lterm[NSTRING];
+int cryptflag;
+
+namespace {
+
+constexpr int BLOCK = 64 * 1024;
+constexpr int FLINE_START = 128;
+
+int ffd = -1;            // the open file
+bool writing;            // ffd was opened for writing
+bool eofflag;            // the unterminated last line has been delivered
+bool werror;             // a write failed; later output is dropped
+unsigned char block[BLOCK + 1];  // input or output block; +1 for a NUL
+int bpos, bend;          // reading: unread bytes are block[bpos..bend)
+                         // writing: block[0..bend) waits to be written
+char *fline;             // lines that do not lie whole in one block
+int flen;                // capacity of fline
+const char *curline;     // the line delivered last
+
+const char *lasterr = "";  // the error reported last
+
+void report(const char *msg) {
+    lasterr = msg;
+    mlwrite(msg);
+}
+
+// Hand a line to the caller, deciphered when the file is enciphered.
+int deliver(char *line, int n, int *nbytes) {
+    if (cryptflag) crypt(line, n);
+    curline = line;
+    *nbytes = n;
+    return FIO_SUCCESS;
+}
+
+void close_fd() {
+    if (ffd >= 0) close(ffd);
+    ffd = -1;
+}
+
+// Read into the block, retrying interrupted reads. Returns the byte
+// count, 0 at end of file, -1 on error.
+int fill() {
+    for (;;) {
+        ssize_t r = read(ffd, block, BLOCK);
+        if (r >= 0) return (int)r;
+        if (errno != EINTR) return -1;
+    }
+}
+
+// Append n bytes to the partial line in fline, which holds `have` bytes.
+// The buffer doubles from 128 until the line and a NUL fit.
+bool carry(const unsigned char *p, int n, int have) {
+    long long need = (long long)have + n + 1;
+    if (need > INT_MAX) return false;
+    if (fline == nullptr) {
+        flen = FLINE_START;
+        fline = (char *)std::malloc(flen);
+        if (fline == nullptr) return false;
+    }
+    if (need > flen) {
+        long long len = flen;
+        while (len < need) len *= 2;
+        if (len > INT_MAX) len = INT_MAX;
+        char *nl = (char *)std::realloc(fline, (size_t)len);
+        if (nl == nullptr) return false;
+        fline = nl;
+        flen = (int)len;
+    }
+    std::memcpy(fline + have, p, (size_t)n);
+    return true;
+}
+
+// Write the pending output block. After a failure nothing more is
+// written, so a later success cannot hide a hole in the file.
+bool flush_block() {
+    int done = 0;
+    while (!werror && done < bend) {
+        ssize_t w = write(ffd, block + done, (size_t)(bend - done));
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            werror = true;
+        } else {
+            done += (int)w;
+        }
+    }
+    bend = 0;
+    return !werror;
+}
+
+bool put_bytes(const char *s, int n, bool encipher) {
+    while (n > 0) {
+        if (bend == BLOCK && !flush_block()) return false;
+        int chunk = BLOCK - bend < n ? BLOCK - bend : n;
+        std::memcpy(block + bend, s, (size_t)chunk);
+        // The cipher runs on in order over the copied bytes, exactly as
+        // it would one character at a time.
+        if (encipher) crypt((char *)block + bend, chunk);
+        bend += chunk;
+        s += chunk;
+        n -= chunk;
+    }
+    return !werror;
+}
+
+int start_output(int fd) {
+    ffd = fd;
+    writing = true;
+    werror = false;
+    bend = 0;
+    return FIO_SUCCESS;
+}
+
+}  // namespace
+
+void ffreset() {
+    close_fd();
+    std::free(fline);
+    fline = nullptr;
+    flen = 0;
+    curline = nullptr;
+    writing = eofflag = werror = false;
+    bpos = bend = 0;
+    cryptflag = FALSE;
+    lterm[0] = '\0';
+    lasterr = "";
+}
+
+const char *fferror() { return lasterr; }
+
+int ffropen(const char *fn) {
+    close_fd();
+    int fd;
+    do
+        fd = open(fn, O_RDONLY);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return FIO_NOT_FOUND;
+    ffd = fd;
+    writing = false;
+    eofflag = false;
+    bpos = bend = 0;
+    return FIO_SUCCESS;
+}
+
+int ffwopen(const char *fn, const char *mode) {
+    close_fd();
+    int flags = O_WRONLY | O_CREAT | (mode[0] == 'a' ? O_APPEND : O_TRUNC);
+    int fd;
+    do
+        fd = open(fn, flags, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        report("Cannot open file for writing");
+        return FIO_ERROR;
+    }
+    return start_output(fd);
+}
+
+int ffwcreate(const char *fn) {
+    close_fd();
+    int fd;
+    do
+        fd = open(fn, O_WRONLY | O_CREAT | O_EXCL, 0600);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == EEXIST) return FIO_EXISTS;
+        report("Cannot open file for writing");
+        return FIO_ERROR;
+    }
+    return start_output(fd);
+}
+
+int ffclose() {
+    std::free(fline);
+    fline = nullptr;
+    curline = nullptr;
+    if (ffd < 0) return FIO_SUCCESS;
+    bool ok = true;
+    if (writing) ok = flush_block();
+    if (close(ffd) != 0 && errno != EINTR) ok = false;
+    ffd = -1;
+    writing = false;
+    bpos = bend = 0;
+    if (!ok) {
+        report("Error closing file");
+        return FIO_ERROR;
+    }
+    return FIO_SUCCESS;
+}
+
+int ffsync() {
+    if (ffd < 0 || !writing) return FIO_ERROR;
+    if (!flush_block() || fsync(ffd) != 0) {
+        werror = true;
+        report("Write I/O error");
+        return FIO_ERROR;
+    }
+    return FIO_SUCCESS;
+}
+
+void ffkeepattrs(const char *from) {
+    struct stat st;
+    if (ffd < 0 || stat(from, &st) != 0) return;
+    // Owner first: a change of owner may clear the set-id bits. Where
+    // the system refuses, the group alone may still be allowed; failing
+    // both, the file is the writer's own, with the old permission bits.
+    if (fchown(ffd, st.st_uid, st.st_gid) != 0) (void)!fchown(ffd, (uid_t)-1, st.st_gid);
+    (void)!fchmod(ffd, st.st_mode & 07777);
+}
+
+int ffrename(const char *from, const char *to) {
+    if (rename(from, to) != 0) return FALSE;
+    // Make the new directory entry as durable as the file's contents.
+    char dir[PATH_MAX];
+    bytecopy(dir, to, PATH_MAX - 1);
+    char *slash = std::strrchr(dir, '/');
+    if (slash == nullptr)
+        bytecopy(dir, ".", PATH_MAX - 1);
+    else if (slash == dir)
+        dir[1] = '\0';
+    else
+        *slash = '\0';
+    int dfd = open(dir, O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+        fsync(dfd);
+        close(dfd);
+    }
+    return TRUE;
+}
+
+void ffremove(const char *fn) { unlink(fn); }
+
+int ffputline(const char *buf, int nbuf) {
+    if (ffd < 0 || !writing) return FIO_ERROR;
+    bool ok = put_bytes(buf, nbuf, cryptflag != 0);
+    if (ok) {
+        if (lterm[0] != '\0')
+            ok = put_bytes(lterm, (int)std::strlen(lterm), false);
+        else
+            ok = put_bytes("\n", 1, false);
+    }
+    if (!ok || werror) {
+        report("Write I/O error");
+        return FIO_ERROR;
+    }
+    return FIO_SUCCESS;
+}
+
+int ffgetline(int *nbytes) {
+    if (eofflag) return FIO_END;
+    if (ffd < 0 || writing) return FIO_ERROR;
+    // A buffer that grew for a long line is given back before the next.
+    if (fline != nullptr && flen > FLINE_START) {
+        std::free(fline);
+        fline = nullptr;
+    }
+    int have = 0;  // bytes of this line gathered in fline
+    for (;;) {
+        if (bpos < bend) {
+            unsigned char *start = block + bpos;
+            auto *nl = (unsigned char *)std::memchr(start, '\n', (size_t)(bend - bpos));
+            if (nl != nullptr) {
+                int n = (int)(nl - start);
+                bpos += n + 1;
+                if (have == 0) {
+                    // The whole line lies in the block: deliver it in place.
+                    while (n > 0 && start[n - 1] == '\r') --n;
+                    start[n] = '\0';
+                    return deliver((char *)start, n, nbytes);
+                }
+                if (!carry(start, n, have)) return FIO_NO_MEMORY;
+                have += n;
+                while (have > 0 && fline[have - 1] == '\r') --have;
+                fline[have] = '\0';
+                return deliver(fline, have, nbytes);
+            }
+            int n = bend - bpos;
+            if (!carry(start, n, have)) return FIO_NO_MEMORY;
+            have += n;
+            bpos = bend;
+        }
+        int got = fill();
+        if (got < 0) {
+            report("File read error");
+            return FIO_ERROR;
+        }
+        bpos = 0;
+        bend = got;
+        if (got == 0) break;
+    }
+    // End of file: what was gathered is a last line without a newline.
+    while (have > 0 && fline[have - 1] == '\r') --have;
+    if (have == 0) return FIO_END;
+    eofflag = true;
+    fline[have] = '\0';
+    return deliver(fline, have, nbytes);
+}
+
+const char *ffline() { return curline != nullptr ? curline : ""; }
+
+int fexist(const char *fn) {
+    // Non-blocking, so that probing a named pipe does not wait for a writer.
+    int fd = open(fn, O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return FALSE;
+    close(fd);
+    return TRUE;
+}
+
+int fregular(const char *fn) {
+    struct stat st;
+    return stat(fn, &st) == 0 && S_ISREG(st.st_mode) ? TRUE : FALSE;
+}
+
+int fresolve(const char *fn, char *out, int size) {
+    struct stat st;
+    if (lstat(fn, &st) == 0 && S_ISLNK(st.st_mode)) {
+        char *real = realpath(fn, nullptr);
+        if (real != nullptr) {
+            bool fits = (int)std::strlen(real) < size;
+            if (fits) bytecopy(out, real, size - 1);
+            std::free(real);
+            if (fits) return TRUE;
+        }
+    }
+    bytecopy(out, fn, size - 1);
+    return (int)std::strlen(fn) < size ? TRUE : FALSE;
+}
+
+}  // namespace norvik
