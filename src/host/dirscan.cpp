@@ -47,14 +47,15 @@ const char *getnfile() {
         struct dirent *dp = readdir(dirptr);
         if (dp == nullptr) return nullptr;
         int nlen = (int)std::strlen(dp->d_name);
-        // Room for the name, a "/" and the NUL; a longer path is skipped,
-        // never cut into the name of some other file.
-        if (namepos + nlen + 2 > NFILEN) continue;
+        // A path that does not fit (with the "/" a directory gets) is
+        // skipped, never cut into the name of some other file.
+        if (namepos + nlen + 1 > NFILEN) continue;
         std::memcpy(rbuf + namepos, dp->d_name, (size_t)nlen + 1);
         struct stat st;
         if (stat(rbuf, &st) != 0) continue;
         if ((st.st_mode & (S_IFDIR | S_IFREG)) == 0) continue;
         if (S_ISDIR(st.st_mode)) {
+            if (namepos + nlen + 2 > NFILEN) continue;
             rbuf[namepos + nlen] = '/';
             rbuf[namepos + nlen + 1] = '\0';
         }

@@ -125,6 +125,8 @@ int zotbuf(BUFFER *bp) {
         while (prev != nullptr && prev->b_bufp != bp) prev = prev->b_bufp;
         if (prev != nullptr) prev->b_bufp = bp->b_bufp;
     }
+    // Keys and hooks bound to the buffer must not keep its address.
+    unbind_buffer(bp);
     std::free(bp);
     return TRUE;
 }
