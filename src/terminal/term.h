@@ -33,7 +33,10 @@ struct TERM {
     int (*t_setback)(int colour);
     // Beyond the classic slots: scroll rows top..bot (inclusive) by n
     // rows, text moving up for n > 0 and down for n < 0, the rows that
-    // open up being blank. NULL when the terminal cannot do it.
+    // open up being blank. NULL when the terminal cannot do it. Rows
+    // outside top..bot keep their contents. Returns TRUE; the cursor
+    // position is unknown afterwards (setting a scroll region homes the
+    // cursor on many terminals), so the caller moves it before writing.
     int (*t_scroll)(int top, int bot, int n);
 };
 

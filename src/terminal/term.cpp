@@ -1,0 +1,17 @@
+#include "terminal/term.h"
+
+#include "terminal/termcap.h"
+
+namespace norvik {
+
+TERM term;
+int revexist = 0;
+int eolexist = 1;
+int (*typahead_fn)() = tty_typahead;
+
+const char *const cname[NCOLORS] = {
+    "BLACK", "RED",  "GREEN",  "YELLOW",  "BLUE",  "MAGENTA",  "CYAN",  "GREY",
+    "GRAY",  "LRED", "LGREEN", "LYELLOW", "LBLUE", "LMAGENTA", "LCYAN", "WHITE",
+};
+
+}  // namespace norvik

@@ -1,0 +1,559 @@
+#include "terminal/termcap.h"
+
+#include <termcap.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "command/keycodes.h"
+#include "command/keys.h"
+#include "display/redisplay.h"
+#include "terminal/keyseq.h"
+#include "terminal/term.h"
+#include "terminal/tty.h"
+#include "text/limits.h"
+
+namespace norvik {
+
+char os[16] = "UNIX";
+
+namespace {
+
+// Sizes beyond which a terminal is taken to be this big.
+constexpr int MAXROWS = 500;
+constexpr int MAXCOLS = 2000;
+
+// Capability strings are copied here; the library's own copies go away
+// with the next tgetent.
+constexpr int TCAPSLEN = 4096;
+// Bigger than one screen row of text, so a typical update goes out in a
+// few writes.
+constexpr int OBUFSIZE = 4096;
+
+enum {
+    CAP_CL,
+    CAP_CM,
+    CAP_CE,
+    CAP_SE,
+    CAP_SO,
+    CAP_IS,
+    CAP_KS,
+    CAP_KE,
+    CAP_C0,
+    CAP_D0 = CAP_C0 + 8,
+    NCAPS = CAP_D0 + 8
+};
+
+struct CapBind {
+    const char *name;
+    char *store;  // null when the terminal lacks it
+    bool heap;    // store was set by the palette and is ours to free
+};
+
+CapBind capbind[NCAPS] = {
+    {"cl", nullptr, false}, {"cm", nullptr, false}, {"ce", nullptr, false},
+    {"se", nullptr, false}, {"so", nullptr, false}, {"is", nullptr, false},
+    {"ks", nullptr, false}, {"ke", nullptr, false}, {"c0", nullptr, false},
+    {"c1", nullptr, false}, {"c2", nullptr, false}, {"c3", nullptr, false},
+    {"c4", nullptr, false}, {"c5", nullptr, false}, {"c6", nullptr, false},
+    {"c7", nullptr, false}, {"d0", nullptr, false}, {"d1", nullptr, false},
+    {"d2", nullptr, false}, {"d3", nullptr, false}, {"d4", nullptr, false},
+    {"d5", nullptr, false}, {"d6", nullptr, false}, {"d7", nullptr, false},
+};
+
+struct KeyBind {
+    const char *name;
+    int value;
+};
+
+// The keys whose termcap strings are entered in the sequence tree, in the
+// order that decides which code a shared string gets.
+constexpr KeyBind keybind[] = {
+    {"bt", KEY_SHIFT | KEY_CTRL | 'i'},
+    {"k1", KEY_FN | '1'},
+    {"k2", KEY_FN | '2'},
+    {"k3", KEY_FN | '3'},
+    {"k4", KEY_FN | '4'},
+    {"k5", KEY_FN | '5'},
+    {"k6", KEY_FN | '6'},
+    {"k7", KEY_FN | '7'},
+    {"k8", KEY_FN | '8'},
+    {"k9", KEY_FN | '9'},
+    {"k0", KEY_FN | '0'},
+    {"k;", KEY_FN | '0'},
+    {"F1", KEY_SHIFT | KEY_FN | '1'},
+    {"F2", KEY_SHIFT | KEY_FN | '2'},
+    {"F3", KEY_SHIFT | KEY_FN | '3'},
+    {"F4", KEY_SHIFT | KEY_FN | '4'},
+    {"F5", KEY_SHIFT | KEY_FN | '5'},
+    {"F6", KEY_SHIFT | KEY_FN | '6'},
+    {"F7", KEY_SHIFT | KEY_FN | '7'},
+    {"F8", KEY_SHIFT | KEY_FN | '8'},
+    {"F9", KEY_SHIFT | KEY_FN | '9'},
+    {"FA", KEY_SHIFT | KEY_FN | '0'},
+    {"kA", KEY_CTRL | 'O'},
+    {"kb", KEY_CTRL | 'H'},
+    {"kC", KEY_CTRL | 'L'},
+    {"kD", KEY_FN | 'D'},
+    {"kd", KEY_FN | 'N'},
+    {"kE", KEY_CTRL | 'K'},
+    {"kF", KEY_CTRL | 'V'},
+    {"kH", KEY_FN | '>'},
+    {"@7", KEY_FN | '>'},
+    {"kh", KEY_FN | '<'},
+    {"kI", KEY_FN | 'C'},
+    {"kL", KEY_CTRL | 'K'},
+    {"kl", KEY_FN | 'B'},
+    {"kN", KEY_FN | 'V'},
+    {"kP", KEY_FN | 'Z'},
+    {"kR", KEY_CTRL | 'Z'},
+    {"kr", KEY_FN | 'F'},
+    {"ku", KEY_FN | 'P'},
+};
+static_assert(sizeof keybind / sizeof keybind[0] == 40);
+
+struct CommonKey {
+    const char *seq;
+    int code;
+};
+
+// What cursor and editing keys send on most terminals, in either cursor-key
+// mode. Entered after the termcap strings, so an entry's own string always
+// wins; these only fill the gaps of entries that do not describe a key.
+constexpr CommonKey common_keys[] = {
+    {"\033[A", KEY_FN | 'P'},  {"\033[B", KEY_FN | 'N'},  {"\033[C", KEY_FN | 'F'},
+    {"\033[D", KEY_FN | 'B'},  {"\033OA", KEY_FN | 'P'},  {"\033OB", KEY_FN | 'N'},
+    {"\033OC", KEY_FN | 'F'},  {"\033OD", KEY_FN | 'B'},  {"\033[H", KEY_FN | '<'},
+    {"\033[F", KEY_FN | '>'},  {"\033OH", KEY_FN | '<'},  {"\033OF", KEY_FN | '>'},
+    {"\033[1~", KEY_FN | '<'}, {"\033[2~", KEY_FN | 'C'}, {"\033[3~", KEY_FN | 'D'},
+    {"\033[4~", KEY_FN | '>'}, {"\033[5~", KEY_FN | 'Z'}, {"\033[6~", KEY_FN | 'V'},
+};
+
+char tcapbuf[TCAPSLEN];
+int tcapused = 0;
+char *reset_str = nullptr;  // `is`, sent again when the terminal is closed
+
+// Scrolling capabilities; what exists decides how t_scroll works.
+char *cap_cs, *cap_sf, *cap_sr, *cap_SF, *cap_SR;
+char *cap_al, *cap_dl, *cap_AL, *cap_DL;
+int screen_lines = 0;  // the terminal's lines (`li`), for the full region
+
+char outbuf[OBUFSIZE];
+int outbuft = 0;
+
+KeyTree keytree;
+InputQueue inqueue;
+
+int cfcolor = -1;  // colours last sent, -1 when unknown
+int cbcolor = -1;
+
+// Sizes of the first open, which the virtual screen was built for; a
+// reopen after a suspend must not grow past them.
+int first_mrow = 0;
+int first_mcol = 0;
+
+[[noreturn]] void fatal(const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    std::vfprintf(stderr, fmt, ap);
+    va_end(ap);
+    std::fputc('\n', stderr);
+    std::exit(1);
+}
+
+// A copy of a capability in tcapbuf, or null when the terminal lacks it
+// (or, implausibly, the area is full).
+char *fetch(const char *id) {
+    char *s = tgetstr(id, nullptr);
+    if (s == nullptr) return nullptr;
+    int len = (int)std::strlen(s);
+    if (len + 1 > TCAPSLEN - tcapused) return nullptr;
+    char *copy = tcapbuf + tcapused;
+    std::memcpy(copy, s, (size_t)len + 1);
+    tcapused += len + 1;
+    return copy;
+}
+
+void drop_palette() {
+    for (CapBind &cb : capbind) {
+        if (cb.heap) std::free(cb.store);
+        cb.store = nullptr;
+        cb.heap = false;
+    }
+}
+
+// tputs writes through a plain function, so strings are rendered (padding
+// applied) into a buffer through this one.
+char *render_out = nullptr;
+int render_room = 0;
+int render_len = 0;
+
+int render_putc(int c) {
+    if (render_len < render_room) render_out[render_len++] = (char)c;
+    return c;
+}
+
+int render(const char *s, char *out, int room) {
+    if (s == nullptr) return 0;
+    render_out = out;
+    render_room = room;
+    render_len = 0;
+    tputs(s, 1, render_putc);
+    return render_len;
+}
+
+// What a signal handler writes to leave the terminal usable: attributes
+// off, cursor at the start of the last line, keypad back, reset string.
+void prepare_signal_text() {
+    char text[1024];
+    int len = 0;
+    const char *me = tgetstr("me", nullptr);
+    len += render(me != nullptr ? me : capbind[CAP_SE].store, text + len, (int)sizeof text - len);
+    len += render(tgoto(capbind[CAP_CM].store, 0, screen_lines - 1), text + len, (int)sizeof text - len);
+    len += render(capbind[CAP_CE].store, text + len, (int)sizeof text - len);
+    len += render(capbind[CAP_KE].store, text + len, (int)sizeof text - len);
+    len += render(reset_str, text + len, (int)sizeof text - len);
+    tty_catch_signals(text, len);
+}
+
+int grab_wait() {
+    int c = tty_getbyte();
+    if (c < 0) {
+        // The terminal is gone or broken; leave it as sane as possible.
+        char text[1024];
+        int len = render(capbind[CAP_KE].store, text, (int)sizeof text);
+        len += render(reset_str, text + len, (int)sizeof text - len);
+        tty_write(text, len);
+        tty_restore();
+        fatal("** Horrible read error occured **");
+    }
+    return c;
+}
+
+int grab_nowait() {
+    int c = tty_getbyte_timed();
+    if (c == -2) {
+        tty_restore();
+        fatal("** Horrible read error occured **");
+    }
+    return c;
+}
+
+void queue_full() {
+    ttputc(7);
+    ttflush();
+}
+
+const ByteSource driver_source = {grab_wait, grab_nowait, queue_full};
+
+int repeat_pad(const char *one, const char *many, int k) {
+    if (many != nullptr && (k > 1 || one == nullptr)) {
+        putpad(tgoto(many, 0, k));
+        return 0;
+    }
+    for (int i = 0; i < k; ++i) putpad(one);
+    return 0;
+}
+
+bool region_scrolls() {
+    return cap_cs != nullptr && (cap_sf != nullptr || cap_SF != nullptr) &&
+           (cap_sr != nullptr || cap_SR != nullptr);
+}
+
+bool insdel_scrolls() {
+    return (cap_al != nullptr || cap_AL != nullptr) && (cap_dl != nullptr || cap_DL != nullptr);
+}
+
+int scscroll(int top, int bot, int n) {
+    if (n == 0 || top > bot) return TRUE;
+    int k = n > 0 ? n : -n;
+    if (k > bot - top + 1) k = bot - top + 1;
+    if (region_scrolls()) {
+        putpad(tgoto(cap_cs, bot, top));
+        if (n > 0) {
+            scmove(bot, 0);
+            repeat_pad(cap_sf, cap_SF, k);
+        } else {
+            scmove(top, 0);
+            repeat_pad(cap_sr, cap_SR, k);
+        }
+        putpad(tgoto(cap_cs, screen_lines - 1, 0));
+    } else if (n > 0) {
+        scmove(top, 0);
+        repeat_pad(cap_dl, cap_DL, k);
+        scmove(bot - k + 1, 0);
+        repeat_pad(cap_al, cap_AL, k);
+    } else {
+        scmove(bot - k + 1, 0);
+        repeat_pad(cap_dl, cap_DL, k);
+        scmove(top, 0);
+        repeat_pad(cap_al, cap_AL, k);
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+void putpad(const char *s) {
+    if (s != nullptr) tputs(s, 1, ttputc);
+}
+
+int scopen() {
+    const char *tv = std::getenv("TERM");
+    if (tv == nullptr) fatal("Environment variable TERM not defined!");
+    static char tcbuf[2048];
+    int status = tgetent(tcbuf, tv);
+    if (status < 0) fatal("Cannot open termcap file");
+    if (status == 0) fatal("Unknown terminal type %s!", tv);
+
+    int lines = tgetnum("li");
+    int cols = tgetnum("co");
+    if (lines > MAXROWS) lines = MAXROWS;
+    if (cols > MAXCOLS) cols = MAXCOLS;
+    if (lines - 1 <= 2 || cols <= 2) fatal("Screen size is too small!");
+    screen_lines = lines;
+    int nrow = lines - 1;
+    if (first_mrow > 0 && nrow > first_mrow) nrow = first_mrow;
+    if (first_mcol > 0 && cols > first_mcol) cols = first_mcol;
+    term.t_nrow = term.t_mrow = nrow;
+    term.t_ncol = term.t_mcol = cols;
+    if (first_mrow == 0) {
+        first_mrow = nrow;
+        first_mcol = cols;
+    }
+
+    tcapused = 0;
+    drop_palette();
+    reset_str = fetch("is");
+    char *pc = fetch("pc");
+    if (pc != nullptr) ::PC = pc[0];
+    ::UP = fetch("up");
+    for (CapBind &cb : capbind) cb.store = fetch(cb.name);
+    if (capbind[CAP_CL].store == nullptr || capbind[CAP_CM].store == nullptr)
+        fatal("This terminal doesn't have enough power to run Norvik!");
+    revexist = capbind[CAP_SO].store != nullptr && capbind[CAP_SE].store != nullptr;
+    eolexist = capbind[CAP_CE].store != nullptr;
+
+    cap_cs = fetch("cs");
+    cap_sf = fetch("sf");
+    cap_sr = fetch("sr");
+    cap_SF = fetch("SF");
+    cap_SR = fetch("SR");
+    cap_al = fetch("al");
+    cap_dl = fetch("dl");
+    cap_AL = fetch("AL");
+    cap_DL = fetch("DL");
+    term.t_scroll = region_scrolls() || insdel_scrolls() ? scscroll : nullptr;
+
+    for (const KeyBind &kb : keybind) addkey(tgetstr(kb.name, nullptr), kb.value);
+    for (const CommonKey &ck : common_keys) addkey(ck.seq, ck.code);
+
+    char err[256];
+    if (tty_raw(err, (int)sizeof err) != 0) fatal("Cannot open terminal: %s", err);
+    std::snprintf(os, sizeof os, "%s", "UNIX");
+    ::ospeed = (short)tty_speed();
+    prepare_signal_text();
+
+    putpad(reset_str);
+    putpad(capbind[CAP_KS].store);
+    sckopen();
+    return 0;
+}
+
+int scclose() {
+    putpad(capbind[CAP_KE].store);
+    sckclose();
+    ttflush();
+    ttclose();
+    return 0;
+}
+
+int sckopen() {
+    putpad(capbind[CAP_KS].store);
+    ttflush();
+    return 0;
+}
+
+int sckclose() {
+    putpad(capbind[CAP_KE].store);
+    ttflush();
+    return 0;
+}
+
+int ttopen() {
+    std::snprintf(os, sizeof os, "%s", "UNIX");
+    char err[256];
+    if (tty_raw(err, (int)sizeof err) != 0) {
+        std::fprintf(stderr, "%s\n", err);
+        return -1;
+    }
+    return 0;
+}
+
+int ttclose() {
+    if (reset_str != nullptr) {
+        char text[1024];
+        int len = render(reset_str, text, (int)sizeof text);
+        tty_write(text, len);
+    }
+    return tty_restore();
+}
+
+int ttputc(int c) {
+    if (outbuft >= OBUFSIZE) ttflush();
+    outbuf[outbuft++] = (char)c;
+    return 0;
+}
+
+int ttflush() {
+    if (outbuft == 0) return 0;
+    int status = tty_write(outbuf, outbuft);
+    outbuft = 0;
+    return status == 0 ? 0 : 1;
+}
+
+int ttgetc() {
+    while (inqueue.empty()) cook(keytree, inqueue, driver_source);
+    return inqueue.take();
+}
+
+int tty_typahead() {
+    if (!inqueue.empty()) return 1;
+    return tty_pending();
+}
+
+int scmove(int row, int col) {
+    if (capbind[CAP_CM].store != nullptr) putpad(tgoto(capbind[CAP_CM].store, col, row));
+    return 0;
+}
+
+int sceeol() {
+    putpad(capbind[CAP_CE].store);
+    return 0;
+}
+
+int sceeop() {
+    scfcol(gfcolor);
+    scbcol(gbcolor);
+    putpad(capbind[CAP_CL].store);
+    return 0;
+}
+
+int scbeep() {
+    ttputc(7);
+    return 0;
+}
+
+int screv(int state) {
+    if (state) {
+        putpad(capbind[CAP_SO].store);
+        return 0;
+    }
+    putpad(capbind[CAP_SE].store);
+    // Ending standout may have reset the colours too.
+    int fg = cfcolor;
+    int bg = cbcolor;
+    cfcolor = cbcolor = -1;
+    scfcol(fg);
+    scbcol(bg);
+    return 0;
+}
+
+int scnothing(const char *) { return 0; }
+
+int scfcol(int colour) {
+    if (colour == cfcolor || capbind[CAP_C0].store == nullptr) return 0;
+    putpad(capbind[CAP_C0 + (colour & 7)].store);
+    cfcolor = colour;
+    return 0;
+}
+
+int scbcol(int colour) {
+    if (colour == cbcolor || capbind[CAP_C0].store == nullptr) return 0;
+    putpad(capbind[CAP_D0 + (colour & 7)].store);
+    cbcolor = colour;
+    return 0;
+}
+
+void addkey(const char *seq, int code) { keytree.add(seq, code); }
+
+int spal(char *cmd) {
+    bool keymap = std::strncmp(cmd, "KEYMAP ", 7) == 0;
+    bool clrmap = std::strncmp(cmd, "CLRMAP ", 7) == 0;
+    if (!keymap && !clrmap) return 0;
+    char *name = cmd + 7;
+    char *blank = std::strchr(name, ' ');
+    if (blank == nullptr) return 1;
+    *blank = '\0';
+    const char *value = blank + 1;
+    if (*value == '\0') return 1;
+    if (keymap) {
+        addkey(value, stock(name));
+        return 0;
+    }
+    int slot = 0;
+    if (*name == '\0') return 1;
+    for (const char *p = name; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9' || slot > 15) return 1;
+        slot = slot * 10 + (*p - '0');
+    }
+    if (slot > 15) return 1;
+    char *copy = static_cast<char *>(std::malloc(std::strlen(value) + 1));
+    if (copy == nullptr) return 1;
+    std::memcpy(copy, value, std::strlen(value) + 1);
+    CapBind &cb = capbind[slot < 8 ? CAP_C0 + slot : CAP_D0 + slot - 8];
+    if (cb.heap) std::free(cb.store);
+    cb.store = copy;
+    cb.heap = true;
+    return 0;
+}
+
+void termcap_reset() {
+    keytree.clear();
+    inqueue.clear();
+    outbuft = 0;
+    cfcolor = cbcolor = -1;
+    drop_palette();
+    tcapused = 0;
+    reset_str = nullptr;
+    cap_cs = cap_sf = cap_sr = cap_SF = cap_SR = nullptr;
+    cap_al = cap_dl = cap_AL = cap_DL = nullptr;
+    screen_lines = 0;
+    first_mrow = first_mcol = 0;
+    revexist = FALSE;
+    eolexist = TRUE;
+    std::snprintf(os, sizeof os, "%s", "UNIX");
+    tty_reset();
+}
+
+void term_use_driver() {
+    termcap_reset();
+    term.t_mrow = term.t_nrow = 0;
+    term.t_mcol = term.t_ncol = 0;
+    term.t_roworg = term.t_colorg = 0;
+    term.t_margin = 8;
+    term.t_scrsiz = 64;
+    term.t_pause = 10;
+    term.t_open = scopen;
+    term.t_close = scclose;
+    term.t_kopen = sckopen;
+    term.t_kclose = sckclose;
+    term.t_getchar = ttgetc;
+    term.t_putchar = ttputc;
+    term.t_flush = ttflush;
+    term.t_move = scmove;
+    term.t_eeol = sceeol;
+    term.t_eeop = sceeop;
+    term.t_clrdesk = sceeop;
+    term.t_beep = scbeep;
+    term.t_rev = screv;
+    term.t_rez = scnothing;
+    term.t_setfor = scfcol;
+    term.t_setback = scbcol;
+    term.t_scroll = nullptr;
+    typahead_fn = tty_typahead;
+}
+
+}  // namespace norvik

@@ -1,0 +1,158 @@
+#include "terminal/tty.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace norvik {
+
+namespace {
+
+termios oldterm;  // the settings found when raw mode was set
+termios curterm;  // the settings in force while the editor runs
+// Read by the signal handler, so plain flags and a fixed text area.
+volatile sig_atomic_t raw_on = 0;
+char signal_text[1024];
+volatile sig_atomic_t signal_len = 0;
+
+void apply_curterm() {
+    // A failed switch between waiting and timed reads shows up as a read
+    // that waits too long or too little; nothing better can be done.
+    (void)tcsetattr(0, TCSANOW, &curterm);
+}
+
+void on_terminal_signal(int) {
+    if (raw_on) {
+        int len = signal_len;
+        const char *p = signal_text;
+        while (len > 0) {
+            ssize_t w = write(1, p, (size_t)len);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) break;
+            p += w;
+            len -= (int)w;
+        }
+        (void)tcsetattr(0, TCSANOW, &oldterm);
+    }
+    _exit(1);
+}
+
+void catch_signal(int sig) {
+    struct sigaction old;
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = on_terminal_signal;
+    sigemptyset(&sa.sa_mask);
+    sigaddset(&sa.sa_mask, SIGHUP);
+    sigaddset(&sa.sa_mask, SIGTERM);
+    sa.sa_flags = SA_RESTART;
+    (void)sigaction(sig, &sa, nullptr);
+}
+
+}  // namespace
+
+int tty_raw(char *err, int errlen) {
+    if (tcgetattr(0, &oldterm) != 0) {
+        std::snprintf(err, (size_t)errlen, "Cannot TCGETA: %s", std::strerror(errno));
+        return -1;
+    }
+    curterm = oldterm;
+    curterm.c_iflag &= ~(tcflag_t)(INLCR | IGNCR | ICRNL | IXON | IXOFF);
+    curterm.c_lflag &= ~(tcflag_t)(ISIG | ICANON | ECHO);
+    curterm.c_cc[VMIN] = 1;
+    curterm.c_cc[VTIME] = 0;
+    if (tcsetattr(0, TCSANOW, &curterm) != 0) {
+        std::snprintf(err, (size_t)errlen, "Cannot TCSETA: %s", std::strerror(errno));
+        return -1;
+    }
+    raw_on = 1;
+    return 0;
+}
+
+int tty_restore() {
+    raw_on = 0;
+    return tcsetattr(0, TCSANOW, &oldterm) == 0 ? 0 : -1;
+}
+
+bool tty_is_raw() { return raw_on != 0; }
+
+int tty_getbyte() {
+    if (curterm.c_cc[VTIME] != 0) {
+        curterm.c_cc[VMIN] = 1;
+        curterm.c_cc[VTIME] = 0;
+        apply_curterm();
+    }
+    for (;;) {
+        unsigned char c;
+        ssize_t n = read(0, &c, 1);
+        if (n == 1) return c;
+        if (n < 0 && errno == EINTR) continue;
+        // 0 with VMIN 1 is end of file: the terminal was hung up.
+        return -1;
+    }
+}
+
+int tty_getbyte_timed() {
+    if (curterm.c_cc[VTIME] == 0) {
+        curterm.c_cc[VMIN] = 0;
+        curterm.c_cc[VTIME] = 5;
+        apply_curterm();
+    }
+    for (;;) {
+        unsigned char c;
+        ssize_t n = read(0, &c, 1);
+        if (n == 1) return c;
+        if (n == 0) return -1;
+        if (errno == EINTR) continue;
+        return -2;
+    }
+}
+
+int tty_pending() {
+    int n = 0;
+    if (ioctl(0, FIONREAD, &n) != 0) return 0;
+    return n;
+}
+
+int tty_speed() { return (int)(cfgetospeed(&curterm) & 0xF); }
+
+int tty_write(const char *buf, int n) {
+    while (n > 0) {
+        ssize_t w = write(1, buf, (size_t)n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return -1;
+        buf += w;
+        n -= (int)w;
+    }
+    return 0;
+}
+
+void tty_catch_signals(const char *text, int len) {
+    // Block the signals while the text changes under the handler's feet.
+    sigset_t block, old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGHUP);
+    sigaddset(&block, SIGTERM);
+    sigprocmask(SIG_BLOCK, &block, &old);
+    if (len < 0) len = 0;
+    if (len > (int)sizeof signal_text) len = (int)sizeof signal_text;
+    std::memcpy(signal_text, text, (size_t)len);
+    signal_len = len;
+    catch_signal(SIGHUP);
+    catch_signal(SIGTERM);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void tty_reset() {
+    raw_on = 0;
+    signal_len = 0;
+    std::memset(&oldterm, 0, sizeof oldterm);
+    std::memset(&curterm, 0, sizeof curterm);
+}
+
+}  // namespace norvik

@@ -1,0 +1,42 @@
+// The terminal line itself: POSIX termios on standard input, reads and
+// writes on descriptors 0 and 1, and the signals that mean the terminal
+// is going away. The termcap driver is the only user.
+#pragma once
+
+namespace norvik {
+
+// Save the line settings of standard input and switch to raw mode: no
+// CR/LF translation, no flow control (^S and ^Q are keys), no signals from
+// keys, no line editing, no echo; output processing stays on; reads wait
+// for one byte. On failure returns -1 with "Cannot TCGETA: <error>" (or
+// TCSETA) in err and the line untouched.
+int tty_raw(char *err, int errlen);
+// Put the saved settings back; -1 when that fails.
+int tty_restore();
+// Raw mode is in force (set by tty_raw, cleared by tty_restore).
+bool tty_is_raw();
+
+// One byte, waiting as long as it takes; -1 when the terminal is gone
+// (end of file, hang-up) or the read failed.
+int tty_getbyte();
+// One byte within half a second; -1 on time-out, -2 when the read failed.
+int tty_getbyte_timed();
+// Bytes readable without blocking (0 when the check fails).
+int tty_pending();
+// The output speed code of the raw settings.
+int tty_speed();
+
+// Write all n bytes to standard output; 0 when all went out, -1 when
+// the terminal refused them.
+int tty_write(const char *buf, int n);
+
+// From now on SIGHUP and SIGTERM write `text` (what puts the terminal's
+// modes back), restore the saved settings when raw mode is on, and end the
+// process with status 1. A signal that was ignored when the process
+// started stays ignored. `text` is copied; later calls replace it.
+void tty_catch_signals(const char *text, int len);
+
+// Forget the saved settings and the signal text (a fresh start).
+void tty_reset();
+
+}  // namespace norvik
