@@ -19,5 +19,7 @@ void mlputs(const char *s);
 void mlputi(int i, int radix);
 void mlputli(long l, int radix);
 void mlputf(int s);
+// Back to the start-up state (no message shown, lastmesg empty).
+void message_reset();
 
 }  // namespace norvik

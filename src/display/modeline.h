@@ -15,5 +15,7 @@ void modeline(WINDOW *wp);
 void getdtime(char *ts);
 void update_hilite();
 int pop(BUFFER *bp);
+// Back to the start-up settings.
+void modeline_reset();
 
 }  // namespace norvik

@@ -47,7 +47,24 @@ void movecursor(int row, int col);
 void updupd(int force);
 void update_size();
 
-// The rows of the virtual screen (for the mode line and pop-up code).
+// The passes of update, callable on their own.
+void reframe(WINDOW *wp);
+void updone(WINDOW *wp);
+void updall(WINDOW *wp);
+void updpos();
+void updext();
+void upddex();
+void updgar();
+void update_line(int row, VIDEO *vp, VIDEO *pp);
+
+// The rows of the virtual screen (for the mode line and pop-up code);
+// NULL for a row outside the screen.
 VIDEO *vrow(int row);
+// Text rows of a window: its w_ntrows, plus the mode-line row when
+// windows have no mode lines.
+int window_rows(const WINDOW *wp);
+// The terminal was cleared behind the display's back (the desktop of all
+// screens): the physical image becomes blank and every row is resent.
+void screen_cleared();
 
 }  // namespace norvik

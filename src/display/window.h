@@ -35,5 +35,11 @@ int gettwnum();
 // A window stops showing its buffer: count it off and, for the last
 // window, save dot, marks and first column into the buffer.
 void leave_buffer(WINDOW *wp);
+// A new window with every field cleared, or NULL when memory is short.
+WINDOW *alloc_window();
+// Free a window already unlinked (forgetting it as the saved window).
+void free_window(WINDOW *wp);
+// Back to the start-up state (no saved window).
+void window_reset();
 
 }  // namespace norvik

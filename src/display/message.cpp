@@ -1,0 +1,178 @@
+#include "display/message.h"
+
+#include <cstdarg>
+
+#include "display/redisplay.h"
+#include "terminal/term.h"
+
+namespace norvik {
+
+int discmd = TRUE;
+int mpresf = FALSE;
+char lastmesg[NSTRING];
+
+namespace {
+
+char *lastptr = lastmesg;  // where the next recorded character goes
+
+const char digits[] = "0123456789ABCDEF";
+
+void put_counted(int c) {
+    mlout(c);
+    ++ttcol;
+}
+
+// Digits of a magnitude, most significant first.
+void put_magnitude(unsigned long long v, int radix) {
+    char buf[72];
+    int n = 0;
+    do {
+        buf[n++] = digits[v % (unsigned)radix];
+        v /= (unsigned)radix;
+    } while (v != 0);
+    while (n > 0) put_counted(buf[--n]);
+}
+
+void put_signed(long long v, int radix) {
+    if (radix < 2 || radix > 16) radix = 10;
+    if (v < 0) {
+        put_counted('-');
+        put_magnitude(0ULL - (unsigned long long)v, radix);
+    } else {
+        put_magnitude((unsigned long long)v, radix);
+    }
+}
+
+}  // namespace
+
+void message_reset() {
+    discmd = TRUE;
+    mpresf = FALSE;
+    lastmesg[0] = '\0';
+    lastptr = lastmesg;
+}
+
+void mlout(int c) {
+    if (ttcol + 1 < term.t_ncol) term.t_putchar(c);
+    if (lastptr < lastmesg || lastptr > lastmesg + NSTRING - 1) lastptr = lastmesg;
+    if (c == '\b') {
+        if (lastptr > lastmesg) --lastptr;
+    } else if (lastptr < lastmesg + NSTRING - 1) {
+        *lastptr++ = (char)c;
+    }
+    *lastptr = '\0';
+}
+
+void mlputs(const char *s) {
+    if (s == nullptr) return;
+    while (*s != '\0') put_counted((unsigned char)*s++);
+}
+
+void mlputi(int i, int radix) { put_signed(i, radix); }
+
+void mlputli(long l, int radix) { put_signed(l, radix); }
+
+void mlputf(int s) {
+    long long v = s < 0 ? -(long long)s : s;
+    if (s < 0) put_counted('-');
+    put_signed(v / 100, 10);
+    put_counted('.');
+    put_counted((int)('0' + (v % 100) / 10));
+    put_counted((int)('0' + v % 10));
+}
+
+namespace {
+
+// The message writer. Without arguments (ap NULL) a directive that would
+// take one writes nothing, so a forced text can never read garbage.
+void write_message(const char *fmt, va_list *ap) {
+    if (!discmd) return;
+    term.t_setfor(gfcolor);
+    term.t_setback(gbcolor);
+    if (!eolexist) {
+        mlerase();
+        term.t_flush();
+    }
+    movecursor(term.t_nrow, 0);
+    lastptr = lastmesg;
+    lastmesg[0] = '\0';
+
+    for (const char *p = fmt; p != nullptr && *p != '\0'; ++p) {
+        unsigned char c = (unsigned char)*p;
+        if (c != '%') {
+            put_counted(c);
+            continue;
+        }
+        c = (unsigned char)*++p;
+        if (c == '\0') break;
+        switch (c) {
+        case 'd':
+            if (ap) mlputi(va_arg(*ap, int), 10);
+            break;
+        case 'o':
+            if (ap) mlputi(va_arg(*ap, int), 8);
+            break;
+        case 'x':
+            if (ap) mlputi(va_arg(*ap, int), 16);
+            break;
+        case 'D':
+            if (ap) mlputli(va_arg(*ap, long), 10);
+            break;
+        case 's':
+            if (ap) mlputs(va_arg(*ap, const char *));
+            break;
+        case 'f':
+            if (ap) mlputf(va_arg(*ap, int));
+            break;
+        default: put_counted(c); break;
+        }
+    }
+
+    if (eolexist) term.t_eeol();
+    term.t_flush();
+    mpresf = TRUE;
+    *lastptr = '\0';
+}
+
+}  // namespace
+
+void mlwrite(const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    write_message(fmt, &ap);
+    va_end(ap);
+}
+
+void mlforce(const char *s) {
+    int old = discmd;
+    discmd = TRUE;
+    write_message(s, nullptr);
+    discmd = old;
+}
+
+void mlabort(const char *s) { mlforce(s); }
+
+void mlerase() {
+    movecursor(term.t_nrow, 0);
+    if (!discmd) return;
+    term.t_setfor(gfcolor);
+    term.t_setback(gbcolor);
+    if (eolexist) {
+        term.t_eeol();
+    } else {
+        for (int i = 0; i < term.t_ncol - 1; ++i) term.t_putchar(' ');
+        ttcol += term.t_ncol - 1;
+        movecursor(term.t_nrow, 0);
+    }
+    term.t_flush();
+    mpresf = FALSE;
+}
+
+void mlferase() {
+    int old = discmd;
+    discmd = TRUE;
+    mlerase();
+    discmd = old;
+}
+
+}  // namespace norvik
