@@ -189,7 +189,9 @@ int dcline(int argc, char **argv, int firstflag) {
         swbuffer(cl.firstbp);
         curbp->b_mode |= gmode;
         update(TRUE);
-        mlwrite("%s", lastmesg);
+        char summary[NSTRING];  // mlwrite rewrites lastmesg as it goes
+        bytecopy(summary, lastmesg, NSTRING - 1);
+        mlwrite("%s", summary);
         if (mainbp != nullptr && mainbp != curbp) zotbuf(mainbp);
     } else if (mainbp != nullptr) {
         mainbp->b_mode |= gmode;
@@ -226,6 +228,7 @@ int editor_start(int argc, char **argv) {
     motion_reset();
     word_reset();
     editing_reset();
+    files_reset();
     varinit();
     initchars();
     dcline(argc, argv, TRUE);

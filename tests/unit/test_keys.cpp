@@ -6,6 +6,7 @@
 #include "command/keys.h"
 #include "fake_terminal.h"
 #include "text/chars.h"
+#include "text/limits.h"
 
 using namespace norvik;
 
