@@ -1,0 +1,268 @@
+#include "search/isearch.h"
+
+#include <cstring>
+
+#include "command/bind.h"
+#include "command/kbd_macro.h"
+#include "command/keys.h"
+#include "command/loop.h"
+#include "command/util.h"
+#include "display/message.h"
+#include "display/modeline.h"
+#include "display/redisplay.h"
+#include "edit/motion.h"
+#include "macro/exec.h"
+#include "prompt/prompt.h"
+#include "search/search.h"
+#include "terminal/term.h"
+#include "text/chars.h"
+
+namespace norvik {
+
+int cmd_buff[CMDBUFLEN];
+int cmd_offset;
+int cmd_reexecute = -1;
+int eaten_char = -1;
+int (*saved_get_char)();
+
+namespace {
+
+// Where the keyboard macro stood before the last key read from the
+// keyboard, so a key pushed back is neither recorded twice nor, while a
+// macro plays, taken from the terminal instead of the macro.
+int *key_kbdptr;
+int key_kbdmode = KBD_STOP;
+
+CommandFn bound_command(int c) {
+    KEYTAB *ktp = getbind(c);
+    if (ktp == nullptr || ktp->k_type != BIND_FUNC) return nullptr;
+    return ktp->k_ptr.fp;
+}
+
+void record_key(int c) {
+    cmd_buff[cmd_offset++] = c;
+    cmd_buff[cmd_offset] = 0;
+}
+
+// The next key for this search; quoted keys are recorded whatever they
+// are and never combined with the next one.
+int next_key(bool quoted) {
+    if (cmd_reexecute >= 0) {
+        int c = cmd_buff[cmd_reexecute++];
+        if (c != 0) return c;
+        cmd_reexecute = -1;
+    }
+    update(FALSE);
+    if (posflag) upmode();
+    if (cmd_offset > CMDBUFLEN - 2) {
+        mlwrite("? command too long");
+        return isterm;
+    }
+    key_kbdptr = kbdptr;
+    key_kbdmode = kbdmode;
+    int c = getkey();
+    if (quoted) {
+        record_key(c);
+        return c;
+    }
+    if (c == isterm) return c;
+    CommandFn fn = bound_command(c);
+    if (fn == metafn || fn == cex) {
+        int c2 = getkey();
+        c = (c2 & ~0xFF) | upperc(c2 & 0xFF) | (fn == cex ? KEY_CTLX : KEY_META);
+    }
+    record_key(c);
+    return c;
+}
+
+void dot_to(LINE *lp, int off) {
+    curwp->w_dotp = lp;
+    curwp->w_doto = off;
+    curwp->w_flag |= WIN_MOVE;
+}
+
+int scanmore(int dir) {
+    // Nothing to look for yet is no failure.
+    if (pat[0] == '\0') return TRUE;
+    setjtable();
+    int status = scanner(dir, dir == SEARCH_FORWARD ? POINT_END : POINT_BEGIN, 1);
+    if (status != TRUE) {
+        term.t_beep();
+        status = FALSE;
+    }
+    return status;
+}
+
+int checknext(int c, int dir) {
+    LINE *lp = curwp->w_dotp;
+    int off = curwp->w_doto;
+    if (dir == SEARCH_FORWARD) {
+        if (!boundry(lp, off, SEARCH_FORWARD) && eq(nextch(&lp, &off, SEARCH_FORWARD), c)) {
+            dot_to(lp, off);
+            return TRUE;
+        }
+        return scanmore(dir);
+    }
+    const unsigned char *p = (const unsigned char *)pat;
+    while (*p != '\0' && !boundry(lp, off, SEARCH_FORWARD) &&
+           eq(nextch(&lp, &off, SEARCH_FORWARD), *p))
+        ++p;
+    if (*p == '\0') return TRUE;
+    return scanmore(dir);
+}
+
+// Length of the record once the last key (the take-back key) and the
+// key before it are dropped, with the quote key that made that one a
+// character. A quote key is itself a character when quoted, so which
+// quotes act is decided from the start of the record.
+int record_without_last_two() {
+    int keep = cmd_offset - 2;
+    for (int i = 0; i < keep; ++i) {
+        if (cmd_buff[i] != quotec) continue;
+        if (i == keep - 1) return keep - 1;
+        ++i;
+    }
+    return keep;
+}
+
+}  // namespace
+
+void isearch_reset() {
+    if (eaten_char != -1 && term.t_getchar == uneat) term.t_getchar = saved_get_char;
+    eaten_char = -1;
+    cmd_reexecute = -1;
+    cmd_offset = 0;
+    cmd_buff[0] = 0;
+    key_kbdptr = nullptr;
+    key_kbdmode = KBD_STOP;
+}
+
+int fisearch(int, int) {
+    int status = isearch(SEARCH_FORWARD);
+    if (status == TRUE)
+        mlerase();
+    else
+        mlwrite("[search failed]");
+    return status;
+}
+
+int risearch(int, int) {
+    backchar(TRUE, 1);
+    int status = isearch(SEARCH_REVERSE);
+    if (status == TRUE)
+        mlerase();
+    else
+        mlwrite("[search failed]");
+    return status;
+}
+
+int isearch(int dir) {
+    cmd_reexecute = -1;
+    cmd_offset = 0;
+    cmd_buff[0] = 0;
+    char pat_save[NPAT];
+    bytecopy(pat_save, pat, NPAT - 1);
+    LINE *startline = curwp->w_dotp;
+    int startoff = curwp->w_doto;
+    int init_direction = dir;
+    CommandFn backdel = fncmatch("delete-previous-character");
+
+    for (;;) {  // start over: after a key is taken back, replay the rest
+        int col = clexec ? 0 : mlprompt("ISearch: ", pat, isterm);
+        int cpos = 0;
+        int status = TRUE;
+        bool restart = false;
+
+        while (!restart) {
+            int expc = get_char();
+            int c = ectoc(expc);
+
+            if (expc == isterm) {
+                setjtable();
+                return TRUE;
+            }
+            if (expc == abortc) {
+                dot_to(startline, startoff);
+                update(FALSE);
+                setjtable();
+                return FALSE;
+            }
+            if (expc == quotec) {
+                expc = next_key(true);
+                c = ectoc(expc);
+            } else if ((expc > 255 || expc == 0) && c != '\t' && c != '\r') {
+                CommandFn fn = bound_command(expc);
+                bool forward = fn == forwsearch || fn == forwhunt || fn == fisearch;
+                bool backward = fn == backsearch || fn == backhunt || fn == risearch;
+                if (fn != nullptr && (forward || backward)) {
+                    dir = forward ? SEARCH_FORWARD : SEARCH_REVERSE;
+                    if (cpos == 0 && pat[0] != '\0') {
+                        cpos = (int)std::strlen(pat);
+                        col = echostring(pat, col, 64);
+                    }
+                    status = scanmore(dir);
+                    continue;
+                }
+                if (fn != nullptr && fn == backdel) {
+                    if (cmd_offset <= 1) return TRUE;
+                    cmd_offset = record_without_last_two();
+                    cmd_buff[cmd_offset] = 0;
+                    dot_to(startline, startoff);
+                    dir = init_direction;
+                    bytecopy(pat, pat_save, NPAT - 1);
+                    setjtable();
+                    cmd_reexecute = 0;
+                    restart = true;
+                    continue;
+                }
+                setjtable();
+                reeat(expc);
+                return TRUE;
+            }
+
+            if (cpos >= NPAT - 1) {
+                mlwrite("? Search string too long");
+                bytecopy(pat, pat_save, NPAT - 1);
+                setjtable();
+                return FALSE;
+            }
+            pat[cpos++] = (char)c;
+            pat[cpos] = '\0';
+            term.t_setfor(gfcolor);
+            term.t_setback(gbcolor);
+            col = echochar(c, col);
+            if (status != TRUE) {
+                term.t_beep();
+                continue;
+            }
+            status = checknext(c, dir);
+        }
+    }
+}
+
+int get_char() { return next_key(false); }
+
+void reeat(int c) {
+    if (eaten_char != -1) return;
+    // A key played from a keyboard macro is read again from the macro.
+    if (kbdmode == KBD_PLAY && key_kbdmode == KBD_PLAY && key_kbdptr != nullptr) {
+        kbdptr = kbdptr >= key_kbdptr ? key_kbdptr : kbdm;
+        return;
+    }
+    // While recording, the key is recorded when it is read again.
+    if (kbdmode == KBD_RECORD && key_kbdmode == KBD_RECORD && key_kbdptr != nullptr &&
+        key_kbdptr <= kbdptr)
+        kbdptr = kbdend = key_kbdptr;
+    eaten_char = c;
+    saved_get_char = term.t_getchar;
+    term.t_getchar = uneat;
+}
+
+int uneat() {
+    term.t_getchar = saved_get_char;
+    int c = eaten_char;
+    eaten_char = -1;
+    return c;
+}
+
+}  // namespace norvik

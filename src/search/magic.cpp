@@ -1,0 +1,435 @@
+#include "search/magic.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "display/message.h"
+#include "search/search.h"
+#include "text/chars.h"
+
+namespace norvik {
+
+MC mcpat[NPAT];
+MC tapcm[NPAT];
+RMC rmcpat[NPAT];
+short magical;
+short rmagical;
+int group_count;
+REGION group_reg[MAXGROUPS];
+int group_len[MAXGROUPS];
+char *grpmatch[MAXGROUPS];
+int grpmatch_len[MAXGROUPS];
+int scan_magic;
+
+namespace {
+
+constexpr int LINE_END = '\r';
+
+bool exact_mode() { return (curbp->b_mode & MODE_EXACT) != 0; }
+
+void setbit(EBITMAP map, int c) { map[(c & 0xFF) >> 3] |= (unsigned char)(1 << (c & 7)); }
+
+bool testbit(const unsigned char *map, int c) {
+    return (map[(c & 0xFF) >> 3] & (1 << (c & 7))) != 0;
+}
+
+// Compile the class that starts at the "[" under *pp; on success *pp is
+// left on its "]". On failure the element is untouched and owns nothing.
+int cclmake(const unsigned char **pp, MC *mcptr) {
+    EBITMAP map = (EBITMAP)std::calloc(BITMAP_BYTES, 1);
+    if (map == nullptr) {
+        mlabort("%%Out of memory");
+        return FALSE;
+    }
+    const unsigned char *p = *pp + 1;
+    int type = MC_CCL;
+    if (*p == '^') {
+        type = MC_NCCL;
+        ++p;
+    }
+    if (*p == ']') {
+        mlwrite("%%No characters in character class");
+        std::free(map);
+        return FALSE;
+    }
+
+    int prev = -1;  // the last member, where a range starts
+    while (*p != '\0' && *p != ']') {
+        if (*p == '\\') {
+            if (p[1] == '\0') break;
+            prev = p[1];
+            setbit(map, prev);
+            p += 2;
+            continue;
+        }
+        if (*p == '-' && prev >= 0 && p[1] != ']' && p[1] != '\0') {
+            const unsigned char *q = p + 1;
+            int hi;
+            if (*q == '\\' && q[1] != '\0') {
+                hi = q[1];
+                q += 2;
+            } else {
+                hi = *q++;
+            }
+            // A descending range leaves the "-" a member of its own.
+            if (hi >= prev) {
+                for (int c = prev; c <= hi; ++c) setbit(map, c);
+                prev = hi;
+                p = q;
+                continue;
+            }
+        }
+        prev = *p++;
+        setbit(map, prev);
+    }
+    if (*p != ']') {
+        mlwrite("%%Character class not ended");
+        std::free(map);
+        return FALSE;
+    }
+    mcptr->mc_type = (short)type;
+    mcptr->u.cclmap = map;
+    *pp = p;
+    return TRUE;
+}
+
+// One character of the stream in the direction, or FALSE at either end
+// of the buffer: past the last line's line end, before the first line.
+bool readch(LINE **pline, int *poff, int direct, int *pc) {
+    LINE *head = curbp->b_linep;
+    if (direct == SEARCH_FORWARD) {
+        if (*pline == head) return false;
+    } else if (*poff == 0 && lback(*pline) == head) {
+        return false;
+    }
+    *pc = nextch(pline, poff, direct);
+    return true;
+}
+
+char *copy_bytes(const char *s, int len) {
+    char *d = (char *)std::malloc((size_t)len + 1);
+    if (d == nullptr) return nullptr;
+    std::memcpy(d, s, (size_t)len);
+    d[len] = '\0';
+    return d;
+}
+
+}  // namespace
+
+int mcstr() {
+    if (magical) mcclear();
+    magical = FALSE;
+    group_count = 0;
+
+    MC *mcptr = mcpat;
+    MC *repeatable = nullptr;  // the element a "*", "+" or "?" would repeat
+    int stack[MAXGROUPS];
+    int depth = 0;
+    int status = TRUE;
+    const unsigned char *p = (const unsigned char *)pat;
+
+    for (; *p != '\0' && status == TRUE; ++p) {
+        MC *before = repeatable;
+        repeatable = nullptr;
+        switch (*p) {
+        case '[':
+            status = cclmake(&p, mcptr);
+            if (status != TRUE) break;
+            magical = TRUE;
+            repeatable = mcptr++;
+            continue;
+        case '.':
+            mcptr->mc_type = MC_ANY;
+            magical = TRUE;
+            repeatable = mcptr++;
+            continue;
+        case '^':
+            if (mcptr != mcpat) break;
+            mcptr->mc_type = MC_BOL;
+            magical = TRUE;
+            ++mcptr;
+            continue;
+        case '$':
+            if (p[1] != '\0') break;
+            mcptr->mc_type = MC_EOL;
+            magical = TRUE;
+            ++mcptr;
+            continue;
+        case '*':
+        case '+':
+        case '?':
+            if (before == nullptr) break;
+            before->mc_type = (short)(before->mc_type |
+                                      (*p == '*' ? MC_CLOSURE : *p == '+' ? MC_CLOSURE_1 : MC_ZEROONE));
+            magical = TRUE;
+            continue;
+        case '\\':
+            magical = TRUE;
+            if (p[1] == '(') {
+                if (group_count >= MAXGROUPS - 1) {
+                    mlwrite("Too many groups");
+                    status = FALSE;
+                    break;
+                }
+                stack[depth++] = ++group_count;
+                mcptr->mc_type = MC_GRPBEG;
+                mcptr->u.group_no = group_count;
+                ++mcptr;
+                ++p;
+                continue;
+            }
+            if (p[1] == ')' && depth > 0) {
+                mcptr->mc_type = MC_GRPEND;
+                mcptr->u.group_no = stack[--depth];
+                ++mcptr;
+                ++p;
+                continue;
+            }
+            if (p[1] != '\0') ++p;  // the escaped character, literally
+            break;
+        default:
+            break;
+        }
+        if (status != TRUE) break;
+        mcptr->mc_type = MC_LITCHAR;
+        mcptr->u.lchar = *p;
+        repeatable = mcptr++;
+    }
+
+    mcptr->mc_type = MC_END;
+    if (status == TRUE && depth > 0) {
+        mlwrite("Group not ended");
+        status = FALSE;
+    }
+    if (status != TRUE) {
+        mcclear();
+        return FALSE;
+    }
+
+    int n = (int)(mcptr - mcpat);
+    for (int i = 0; i < n; ++i) tapcm[i] = mcpat[n - 1 - i];
+    tapcm[n].mc_type = MC_END;
+    return TRUE;
+}
+
+void mcclear() {
+    for (MC *mcptr = mcpat; mcptr < mcpat + NPAT && mcptr->mc_type != MC_END; ++mcptr) {
+        int kind = mcptr->mc_type & MC_KIND;
+        if (kind == MC_CCL || kind == MC_NCCL) {
+            std::free(mcptr->u.cclmap);
+            mcptr->u.cclmap = nullptr;
+        }
+    }
+    mcpat[0].mc_type = MC_END;
+    tapcm[0].mc_type = MC_END;
+    for (int i = 0; i < MAXGROUPS; ++i) {
+        std::free(grpmatch[i]);
+        grpmatch[i] = nullptr;
+        grpmatch_len[i] = 0;
+    }
+    patmatch = nullptr;
+    group_count = 0;
+    magical = FALSE;
+}
+
+int rmcstr() {
+    rmcclear();
+    rmagical = FALSE;
+
+    RMC *rmcptr = rmcpat;
+    char run[NPAT];
+    int runlen = 0;
+    bool ok = true;
+    // The pending literal characters become one literal-text element.
+    auto close_run = [&]() {
+        if (runlen == 0 || !ok) return;
+        char *s = copy_bytes(run, runlen);
+        if (s == nullptr) {
+            ok = false;
+            return;
+        }
+        rmcptr->mc_type = MC_LITTEXT;
+        rmcptr->u.rstr = s;
+        ++rmcptr;
+        rmcptr->mc_type = MC_END;
+        runlen = 0;
+    };
+
+    for (const char *p = rpat; *p != '\0' && ok; ++p) {
+        if (*p == '&') {
+            rmagical = TRUE;
+            close_run();
+            rmcptr->mc_type = MC_DITTO;
+            ++rmcptr;
+            rmcptr->mc_type = MC_END;
+        } else if (*p == '\\') {
+            rmagical = TRUE;
+            if (p[1] >= '1' && p[1] <= '9') {
+                close_run();
+                rmcptr->mc_type = MC_GROUP;
+                rmcptr->u.group_no = p[1] - '0';
+                ++rmcptr;
+                rmcptr->mc_type = MC_END;
+                ++p;
+            } else if (p[1] == '\0') {
+                run[runlen++] = '\\';
+            } else {
+                run[runlen++] = *++p;
+                close_run();
+            }
+        } else {
+            run[runlen++] = *p;
+        }
+    }
+    if (ok && rmagical) close_run();
+    if (!ok) {
+        mlabort("%%Out of memory");
+        rmcclear();
+        return FALSE;
+    }
+    if (!rmagical) rmcclear();
+    return TRUE;
+}
+
+void rmcclear() {
+    for (RMC *rmcptr = rmcpat; rmcptr < rmcpat + NPAT && rmcptr->mc_type != MC_END; ++rmcptr) {
+        if (rmcptr->mc_type == MC_LITTEXT) {
+            std::free(rmcptr->u.rstr);
+            rmcptr->u.rstr = nullptr;
+        }
+    }
+    rmcpat[0].mc_type = MC_END;
+    rmagical = FALSE;
+}
+
+int mceq(int c, const MC *mt) {
+    c &= 0xFF;
+    switch (mt->mc_type & MC_KIND) {
+    case MC_LITCHAR:
+        return eq(c, mt->u.lchar);
+    case MC_ANY:
+        return c != LINE_END ? TRUE : FALSE;
+    case MC_CCL:
+        if (testbit(mt->u.cclmap, c)) return TRUE;
+        if (!exact_mode() && isletter(c) && testbit(mt->u.cclmap, chcase(c))) return TRUE;
+        return FALSE;
+    case MC_NCCL:
+        if (testbit(mt->u.cclmap, c)) return FALSE;
+        if (!exact_mode() && isletter(c) && testbit(mt->u.cclmap, chcase(c))) return FALSE;
+        return TRUE;
+    default:
+        mlwrite("%%mceq: what is %d?", (int)mt->mc_type);
+        return FALSE;
+    }
+}
+
+int amatch(MC *mcptr, int direct, LINE **pline, int *poff) {
+    LINE *curline = *pline;
+    int curoff = *poff;
+
+    for (; mcptr->mc_type != MC_END; ++mcptr) {
+        int type = mcptr->mc_type;
+        if (type & MC_REPEATS) {
+            int most = (type & MC_ZEROONE) ? 1 : INT_MAX;
+            int least = (type & MC_CLOSURE_1) ? 1 : 0;
+            int taken = 0;
+            for (;;) {
+                if (taken >= most) break;
+                LINE *lp = curline;
+                int off = curoff;
+                int c;
+                if (!readch(&lp, &off, direct, &c) || !mceq(c, mcptr)) break;
+                curline = lp;
+                curoff = off;
+                ++taken;
+            }
+            int before = matchlen;
+            // The longest try first, then give characters back one by one.
+            for (int j = taken; j >= least; --j) {
+                matchlen = before + j;
+                LINE *lp = curline;
+                int off = curoff;
+                if (amatch(mcptr + 1, direct, &lp, &off)) {
+                    *pline = lp;
+                    *poff = off;
+                    return TRUE;
+                }
+                if (j > 0) nextch(&curline, &curoff, direct ^ 1);
+            }
+            matchlen = before;
+            return FALSE;
+        }
+
+        switch (type & MC_KIND) {
+        case MC_GRPBEG: {
+            REGION &r = group_reg[mcptr->u.group_no];
+            r.r_linep = curline;
+            r.r_offset = curoff;
+            r.r_size = direct == SEARCH_FORWARD ? -matchlen : matchlen;
+            break;
+        }
+        case MC_GRPEND:
+            group_len[mcptr->u.group_no] = direct == SEARCH_FORWARD ? matchlen : -matchlen;
+            break;
+        case MC_BOL:
+            if (curoff != 0) return FALSE;
+            break;
+        case MC_EOL:
+            if (curoff != llength(curline)) return FALSE;
+            break;
+        default: {
+            int c;
+            if (!readch(&curline, &curoff, direct, &c) || !mceq(c, mcptr)) return FALSE;
+            ++matchlen;
+            break;
+        }
+        }
+    }
+    *pline = curline;
+    *poff = curoff;
+    return TRUE;
+}
+
+int mcscanner(int direct, int point, int repeats) {
+    MC *mcptr = direct == SEARCH_FORWARD ? mcpat : tapcm;
+    LINE *curline = curwp->w_dotp;
+    int curoff = curwp->w_doto;
+
+    while (!boundry(curline, curoff, direct)) {
+        matchline = curline;
+        matchoff = curoff;
+        matchlen = 0;
+        LINE *lp = curline;
+        int off = curoff;
+        if (amatch(mcptr, direct, &lp, &off)) {
+            curwp->w_flag |= WIN_MOVE;
+            if ((direct ^ point) == 1) {
+                curwp->w_dotp = lp;
+                curwp->w_doto = off;
+            } else {
+                curwp->w_dotp = curline;
+                curwp->w_doto = curoff;
+            }
+            if (direct == SEARCH_REVERSE) {
+                matchline = lp;
+                matchoff = off;
+            }
+            scan_magic = TRUE;
+            int status = savematch();
+            scan_magic = FALSE;
+            if (status == ABORT) return ABORT;
+            if (--repeats <= 0) return TRUE;
+            curline = lp;
+            curoff = off;
+            // The next occurrence may begin where this one ended; only an
+            // empty one must be stepped over, or it is found again.
+            if (matchlen > 0) continue;
+            if (boundry(curline, curoff, direct)) break;
+        }
+        nextch(&curline, &curoff, direct);
+    }
+    return FALSE;
+}
+
+}  // namespace norvik

@@ -1,0 +1,74 @@
+// MAGIC-mode patterns: compiled pattern and replacement elements, the
+// backtracking matcher and its scan, and the text of the groups.
+#pragma once
+
+#include "text/records.h"
+
+namespace norvik {
+
+using EBITMAP = unsigned char *;  // 32 bytes: bit c % 8 of byte c / 8
+constexpr int BITMAP_BYTES = 32;
+
+struct MC {
+    short mc_type;
+    union {
+        int lchar;
+        int group_no;
+        EBITMAP cclmap;
+    } u;
+};
+
+struct RMC {
+    short mc_type;
+    union {
+        int group_no;
+        char *rstr;
+    } u;
+};
+
+// Element kinds, shared by MC and RMC.
+constexpr int MC_END = 0;
+constexpr int MC_LITTEXT = 1;   // RMC: insert rstr
+constexpr int MC_LITCHAR = 2;
+constexpr int MC_ANY = 3;
+constexpr int MC_CCL = 4;
+constexpr int MC_NCCL = 5;
+constexpr int MC_BOL = 6;
+constexpr int MC_EOL = 7;
+constexpr int MC_GRPBEG = 8;
+constexpr int MC_GRPEND = 9;
+constexpr int MC_GROUP = 10;    // RMC: insert the text of group_no
+constexpr int MC_DITTO = 11;    // RMC: insert the whole match
+
+// Repeat flags on a literal, any-character or class element.
+constexpr int MC_CLOSURE = 0x100;    // zero or more
+constexpr int MC_CLOSURE_1 = 0x200;  // one or more
+constexpr int MC_ZEROONE = 0x400;    // zero or once
+constexpr int MC_REPEATS = MC_CLOSURE | MC_CLOSURE_1 | MC_ZEROONE;
+constexpr int MC_KIND = 0xFF;
+
+constexpr int MAXGROUPS = 10;  // group 0 is the whole match
+
+extern MC mcpat[NPAT];
+extern MC tapcm[NPAT];
+extern RMC rmcpat[NPAT];
+extern short magical;
+extern short rmagical;
+extern int group_count;
+extern REGION group_reg[MAXGROUPS];
+extern int group_len[MAXGROUPS];
+extern char *grpmatch[MAXGROUPS];     // [0] is patmatch
+extern int grpmatch_len[MAXGROUPS];   // bytes in each, NULs included
+// TRUE while the magic scan stores its match, so that savematch copies the
+// groups it recorded (a plain scan records none).
+extern int scan_magic;
+
+int mcstr();
+void mcclear();
+int rmcstr();
+void rmcclear();
+int mcscanner(int direct, int point, int repeats);
+int amatch(MC *mcptr, int direct, LINE **pline, int *poff);
+int mceq(int c, const MC *mt);
+
+}  // namespace norvik
