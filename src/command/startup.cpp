@@ -18,8 +18,11 @@
 #include "files/crypt.h"
 #include "files/file.h"
 #include "files/fileio.h"
+#include "host/dirscan.h"
 #include "macro/convert.h"
+#include "macro/exec.h"
 #include "macro/vars.h"
+#include "prompt/prompt.h"
 #include "terminal/term.h"
 #include "terminal/termcap.h"
 #include "text/buffer.h"
@@ -215,6 +218,9 @@ int editor_start(int argc, char **argv) {
     loop_reset();
     kbd_reset();
     bind_reset();
+    prompt_reset();
+    exec_reset();
+    dirscan_reset();
     cpending = FALSE;
     lastkey = 0;
     if (vtinit() != TRUE || eexitflag) {
