@@ -192,6 +192,7 @@ int ffclose() {
     fline = nullptr;
     curline = nullptr;
     if (ffd < 0) return FIO_SUCCESS;
+    bool reported = writing && werror;  // ffputline has said so already
     bool ok = true;
     if (writing) ok = flush_block();
     if (close(ffd) != 0 && errno != EINTR) ok = false;
@@ -199,7 +200,7 @@ int ffclose() {
     writing = false;
     bpos = bend = 0;
     if (!ok) {
-        report("Error closing file");
+        if (!reported) report("Error closing file");
         return FIO_ERROR;
     }
     return FIO_SUCCESS;

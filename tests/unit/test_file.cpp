@@ -1,0 +1,375 @@
+// The file commands: reading and inserting into buffers, buffer names
+// from file names, finding files, writing and saving safely.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "command/loop.h"
+#include "display/message.h"
+#include "fake_terminal.h"
+#include "files/crypt.h"
+#include "files/file.h"
+#include "files/fileio.h"
+#include "macro/exec.h"
+#include "text/buffer.h"
+#include "text/kill_ring.h"
+#include "text/line.h"
+
+using namespace norvik;
+using norvik_test::fake;
+
+namespace {
+
+class Files : public ::testing::Test {
+protected:
+    std::string dir;
+
+    void SetUp() override {
+        ASSERT_TRUE(norvik_test::start_editor());
+        char tmpl[] = "/tmp/norvik-file-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override {
+        clexec = FALSE;
+        norvik_test::stop_editor();
+        std::string cmd = "rm -rf '" + dir + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+
+    std::string path(const std::string &name) { return dir + "/" + name; }
+    void put(const std::string &name, const std::string &bytes) {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
+    std::string get(const std::string &name) {
+        std::ifstream in(path(name), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::set<std::string> listing() {
+        std::set<std::string> names;
+        DIR *d = opendir(dir.c_str());
+        while (struct dirent *e = readdir(d))
+            if (e->d_name[0] != '.') names.insert(e->d_name);
+        closedir(d);
+        return names;
+    }
+
+    // The current buffer's lines joined with "\n".
+    static std::string text() {
+        std::string s;
+        for (LINE *lp = lforw(curbp->b_linep); lp != curbp->b_linep; lp = lforw(lp)) {
+            if (lp != lforw(curbp->b_linep)) s += '\n';
+            s.append((const char *)lp->l_text, llength(lp));
+        }
+        return s;
+    }
+    static std::string line_text(LINE *lp) { return std::string((const char *)lp->l_text, llength(lp)); }
+
+    // Fill the current buffer as if typed: "\r" breaks lines.
+    static void type_text(const char *s) { ASSERT_EQ(linstr(s), TRUE); }
+
+    int run(const std::vector<std::string> &keys) {
+        fake().keys(keys);
+        return norvik_test::run_editor();
+    }
+};
+
+}  // namespace
+
+TEST_F(Files, ReadingSummarisesTheLineCount) {
+    const struct {
+        const char *bytes;
+        const char *summary;
+        const char *text;
+    } cases[] = {
+        {"one\n", "[Read 1 line]", "one"},
+        {"", "[Read 0 line]", ""},
+        {"a\nb", "[Read 2 lines]", "a\nb"},
+        {"x\r\ny\r\n", "[Read 2 lines]", "x\ny"},
+    };
+    for (const auto &c : cases) {
+        put("f", c.bytes);
+        EXPECT_EQ(readin(path("f").c_str(), TRUE), TRUE) << c.summary;
+        EXPECT_STREQ(lastmesg, c.summary);
+        EXPECT_EQ(text(), c.text) << c.summary;
+        EXPECT_EQ(curwp->w_dotp, lforw(curbp->b_linep));
+        EXPECT_EQ(curbp->b_flag & BUF_CHANGED, 0);
+    }
+    EXPECT_EQ(readin(path("none").c_str(), TRUE), FALSE);
+    EXPECT_STREQ(lastmesg, "[New file]");
+    EXPECT_EQ(text(), "");
+    EXPECT_EQ(path("none"), curbp->b_fname);
+}
+
+TEST_F(Files, BufferNamesFromFileNames) {
+    const std::string longname(40, 'L');
+    const struct {
+        std::string file;
+        std::string bname;
+        int base;  // offset of the base name in the file name
+    } cases[] = {
+        {"/tmp/a.c", "a.c", 5},
+        {"plain", "plain", 0},
+        {"x;3", "x", 0},
+        {"dir/", "", 4},
+        {"/d/" + longname, longname.substr(0, 31), 3},
+    };
+    for (const auto &c : cases) {
+        char bname[NBUFN];
+        std::memset(bname, '#', sizeof bname);
+        const char *base = makename(bname, c.file.c_str());
+        EXPECT_EQ(bname, c.bname) << c.file;
+        EXPECT_EQ(base - c.file.c_str(), c.base) << c.file;
+    }
+}
+
+TEST_F(Files, UniqueBufferNames) {
+    const std::string a30(30, 'a'), a31(31, 'a');
+    const struct {
+        std::vector<std::string> existing;
+        std::string name, want;
+    } cases[] = {
+        {{"foo"}, "foo", "foo0"},
+        {{"foo", "foo0"}, "foo", "foo1"},
+        {{"foo", "foo0", "foo1", "foo2", "foo3", "foo4", "foo5", "foo6", "foo7", "foo8", "foo9"},
+         "foo", "foo90"},
+        {{"free"}, "unused", "unused"},
+        {{""}, "", "0"},
+        // A full name has no room for another digit.
+        {{a31}, a31, a30 + "0"},
+        {{a31, a30 + "0"}, a31, a30 + "1"},
+        {{a30 + "9", a30 + "0"}, a30 + "9", a30 + "1"},
+        {{a30 + "5"}, a30 + "5", a30 + "6"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(norvik_test::start_editor());
+        for (const std::string &n : c.existing) ASSERT_NE(bfind(n.c_str(), TRUE, 0), nullptr);
+        char name[NBUFN];
+        std::snprintf(name, sizeof name, "%s", c.name.c_str());
+        unqname(name);
+        EXPECT_EQ(name, c.want) << c.name;
+    }
+}
+
+TEST_F(Files, FindingAFileTwiceSwitchesToItsBuffer) {
+    put("a.c", "first\n");
+    ASSERT_EQ(getfile(path("a.c").c_str(), TRUE), TRUE);
+    BUFFER *bp = curbp;
+    EXPECT_STREQ(bp->b_bname, "a.c");
+    put("a.c", "changed on disk\n");
+    swbuffer(bfind("main", FALSE, 0));
+
+    EXPECT_EQ(getfile(path("a.c").c_str(), TRUE), TRUE);
+    EXPECT_EQ(curbp, bp);
+    EXPECT_STREQ(lastmesg, "[Old buffer]");
+    EXPECT_EQ(text(), "first");  // not read again
+}
+
+TEST_F(Files, FindingAFileWhoseNameIsTakenMakesAUniqueBuffer) {
+    put("a.c", "mine\n");
+    BUFFER *other = bfind("a.c", TRUE, 0);
+    std::snprintf(other->b_fname, NFILEN, "/elsewhere/a.c");
+
+    clexec = TRUE;  // from a command line: no question
+    ASSERT_EQ(getfile(path("a.c").c_str(), TRUE), TRUE);
+    EXPECT_STREQ(curbp->b_bname, "a.c0");
+    EXPECT_EQ(text(), "mine");
+    clexec = FALSE;
+
+    // At the keyboard the proposed name can be replaced.
+    put("dup", "x\n");
+    bfind("dup", TRUE, 0);
+    fake().keys({"n", "e", "w", "^M"});
+    ASSERT_EQ(getfile(path("dup").c_str(), TRUE), TRUE);
+    EXPECT_STREQ(curbp->b_bname, "new");
+    EXPECT_EQ(text(), "x");
+}
+
+TEST_F(Files, InsertingPutsWholeLinesBeforeTheCursorLine) {
+    put("ins", "one\ntwo\nthree\n");
+    for (int yank_at_start : {FALSE, TRUE}) {
+        ASSERT_TRUE(norvik_test::start_editor());
+        type_text("top\rmiddle line");
+        curwp->w_doto = 3;
+        LINE *cursor_line = curwp->w_dotp;
+        yankflag = yank_at_start;
+        run({"^X^I", path("ins"), "^M"});
+        EXPECT_EQ(text(), "top\none\ntwo\nthree\nmiddle line");
+        EXPECT_EQ(line_text(curwp->w_markp[0]), "one");
+        EXPECT_EQ(line_text(curwp->w_dotp), yank_at_start ? "one" : "middle line");
+        if (!yank_at_start) {
+            EXPECT_EQ(curwp->w_dotp, cursor_line);
+        }
+        EXPECT_EQ(curwp->w_doto, 0);
+        EXPECT_TRUE(curbp->b_flag & BUF_CHANGED);
+    }
+    EXPECT_EQ(ifile(path("ins").c_str()), TRUE);
+    EXPECT_STREQ(lastmesg, "[Inserted 3 lines]");
+    EXPECT_EQ(ifile(path("missing").c_str()), FALSE);
+    EXPECT_STREQ(lastmesg, "[No such file]");
+}
+
+TEST_F(Files, SafeSaveReplacesTheFileAndKeepsItsAttributes) {
+    put("keep", "old\n");
+    ASSERT_EQ(chmod(path("keep").c_str(), 0640), 0);
+    bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(path("keep").c_str(), 1234, 4321), 0);
+    }
+    struct stat before;
+    ASSERT_EQ(stat(path("keep").c_str(), &before), 0);
+
+    ASSERT_EQ(readin(path("keep").c_str(), TRUE), TRUE);
+    type_text("new\r");
+    ASSERT_EQ(writeout(path("keep").c_str(), "w"), TRUE);
+    EXPECT_STREQ(lastmesg, "[Wrote 2 lines]");
+    EXPECT_EQ(get("keep"), "new\nold\n");
+    EXPECT_EQ(listing(), std::set<std::string>{"keep"});  // no temporary left
+
+    struct stat after;
+    ASSERT_EQ(stat(path("keep").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_NE(after.st_ino, before.st_ino);  // a new file took the name
+    if (root) {
+        EXPECT_EQ(after.st_uid, 1234u);
+        EXPECT_EQ(after.st_gid, 4321u);
+    }
+
+    // Without safe save the same file is rewritten in place.
+    ssave = FALSE;
+    ASSERT_EQ(writeout(path("keep").c_str(), "w"), TRUE);
+    struct stat inplace;
+    ASSERT_EQ(stat(path("keep").c_str(), &inplace), 0);
+    EXPECT_EQ(inplace.st_ino, after.st_ino);
+    EXPECT_EQ(get("keep"), "new\nold\n");
+}
+
+TEST_F(Files, SafeSaveWritesThroughASymbolicLink) {
+    put("real", "old\n");
+    ASSERT_EQ(symlink("real", path("link").c_str()), 0);
+    ASSERT_EQ(readin(path("link").c_str(), TRUE), TRUE);
+    type_text("via link\r");
+    ASSERT_EQ(writeout(path("link").c_str(), "w"), TRUE);
+    struct stat st;
+    ASSERT_EQ(lstat(path("link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(get("real"), "via link\nold\n");
+    EXPECT_EQ(listing(), (std::set<std::string>{"link", "real"}));
+}
+
+TEST_F(Files, AFailedSafeSaveLeavesTheOriginalAlone) {
+    std::string precious;
+    for (int i = 0; i < 5000; ++i) precious += "precious line " + std::to_string(i) + "\n";
+    put("orig", precious);
+    ASSERT_EQ(readin(path("orig").c_str(), TRUE), TRUE);
+    type_text("edit");
+
+    // Files may not grow past 4 KiB: the temporary file cannot be written.
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    void (*oldsig)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    int status = writeout(path("orig").c_str(), "w");
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldsig);
+
+    EXPECT_EQ(status, FALSE);
+    EXPECT_STREQ(lastmesg, "Write I/O error, file unchanged");
+    EXPECT_TRUE(get("orig") == precious);
+    EXPECT_EQ(listing(), std::set<std::string>{"orig"});
+}
+
+TEST_F(Files, SavingNeedsAChangeAndAName) {
+    EXPECT_EQ(filesave(FALSE, 1), TRUE);  // unchanged: nothing to do
+    type_text("text");
+    EXPECT_EQ(filesave(FALSE, 1), FALSE);
+    EXPECT_STREQ(lastmesg, "No file name");
+
+    std::snprintf(curbp->b_fname, NFILEN, "%s", path("saved").c_str());
+    curbp->b_flag &= ~BUF_CHANGED;
+    EXPECT_EQ(filesave(FALSE, 1), TRUE);
+    EXPECT_TRUE(listing().empty());  // unchanged buffers are not written
+
+    curbp->b_flag |= BUF_CHANGED;
+    EXPECT_EQ(filesave(FALSE, 1), TRUE);
+    EXPECT_EQ(get("saved"), "text\n");
+    EXPECT_EQ(curbp->b_flag & BUF_CHANGED, 0);
+
+    curbp->b_flag |= BUF_CHANGED | BUF_TRUNCATED;
+    fake().keys({"n"});
+    EXPECT_EQ(filesave(FALSE, 1), FALSE);
+    EXPECT_STREQ(lastmesg, "[Aborted]");
+}
+
+TEST_F(Files, CommandsOnKeys) {
+    put("doc", "body\n");
+    run({"^X^F", path("doc"), "^M", "x", "^X^S"});
+    EXPECT_STREQ(curbp->b_bname, "doc");
+    EXPECT_EQ(get("doc"), "xbody\n");
+
+    ASSERT_TRUE(norvik_test::start_editor());
+    run({"^X^F", path("doc"), "^M", "^X^W", path("copy"), "^M", "^XN", "^M"});
+    EXPECT_EQ(get("copy"), "xbody\n");
+    EXPECT_STREQ(curbp->b_fname, "");  // change-file-name with an empty answer
+
+    ASSERT_TRUE(norvik_test::start_editor());
+    run({"^X^V", path("doc"), "^M", "y"});
+    EXPECT_TRUE(curbp->b_mode & MODE_VIEW);
+    EXPECT_EQ(text(), "xbody");
+
+    ASSERT_TRUE(norvik_test::start_editor());
+    run({"^X^F", path("doc"), "^M", "^X^A", path("copy"), "^M", "z", "M-Z"});
+    EXPECT_EQ(get("copy"), "xbody\nxbody\n");
+    EXPECT_EQ(get("doc"), "zxbody\n");  // quick-exit saved it
+    EXPECT_EQ(eexitval, 0);
+
+    ASSERT_TRUE(norvik_test::start_editor({"-r"}));
+    run({"^X^F", path("doc"), "^M"});
+    EXPECT_STREQ(curbp->b_bname, "main");
+}
+
+TEST_F(Files, ShowFilesListsADirectory) {
+    put("one", "");
+    put("two", "");
+    fake().keys({dir + "/", "^M"});
+    ASSERT_EQ(showfiles(FALSE, 1), TRUE);
+    BUFFER *bp = bfind("File List", FALSE, 0);
+    ASSERT_NE(bp, nullptr);
+    std::set<std::string> names;
+    for (LINE *lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp)) names.insert(line_text(lp));
+    EXPECT_EQ(names.count(path("one")), 1u);
+    EXPECT_EQ(names.count(path("two")), 1u);
+}
+
+TEST_F(Files, EncipheredBuffersRoundTrip) {
+    curbp->b_mode |= MODE_CRYPT;
+    char key[NSTRING] = "sesame";
+    encipher_key(key);
+    std::snprintf(curbp->b_key, NSTRING, "%s", key);
+    type_text("Attack at dawn\r\tsecond line ~");
+    ASSERT_EQ(writeout(path("secret").c_str(), "w"), TRUE);
+    std::string disk = get("secret");
+    EXPECT_EQ(disk.size(), std::strlen("Attack at dawn\n\tsecond line ~\n"));
+    EXPECT_EQ(disk.find("Attack"), std::string::npos);
+    EXPECT_EQ(disk[14], '\n');
+
+    curbp->b_flag &= ~BUF_CHANGED;
+    ASSERT_EQ(readin(path("secret").c_str(), TRUE), TRUE);
+    EXPECT_EQ(text(), "Attack at dawn\n\tsecond line ~");
+}
