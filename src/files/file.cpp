@@ -115,7 +115,6 @@ void files_reset() {
 }
 
 int file_lock_check(const char *fname) {
-    // Lock files are not part of this build: every file may be edited.
     (void)fname;
     return TRUE;
 }

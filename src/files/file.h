@@ -18,12 +18,10 @@ int writeout(const char *fname, const char *mode);
 const char *makename(char *bname, const char *fname);
 void unqname(char *name);
 
-// Where the lock check and the cipher set-up join the file commands.
-// file_lock_check: TRUE when bp may read fname for editing, ABORT when not.
-// file_cipher_reset: prepare the cipher for a file operation on bp; any
-// result but TRUE means the operation must not happen.
+// The lock check before a file is read for editing: TRUE when it may be
+// read, ABORT when not. Lock files are not in this build yet, so every
+// file may be read; the lock module's lockchk goes here.
 int file_lock_check(const char *fname);
-int file_cipher_reset(BUFFER *bp);
 
 int fileread(int f, int n);   // "read-file"
 int insfile(int f, int n);    // "insert-file"
