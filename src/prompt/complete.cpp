@@ -277,6 +277,7 @@ char *complete(const char *prompt, const char *defval, int type, int maxlen) {
         bool list = false;
         if (ec == ' ' || ec == '\t' || c == sterm) {
             Outcome done = type == COMPLETE_FILE ? complete_file() : complete_name(type);
+            term.t_flush();  // the beep of a failed completion included
             if (done == WHOLE) return answer;
             // Nothing matches: the beep says so, an empty list would not.
             list = done == PARTIAL;

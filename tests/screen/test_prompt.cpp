@@ -17,7 +17,7 @@ const int MSG = 23;  // the message line of a 24-row terminal
 ::testing::AssertionResult started(Session &s) {
     ::testing::AssertionResult r = s.start();
     if (!r) return r;
-    return s.wait_for_text("main");
+    return s.wait_for_text("Norvik");
 }
 
 // The message line shows exactly `text` (trailing blanks aside).
@@ -72,8 +72,8 @@ TEST(ScreenPrompt, KillAnswerAndAbort) {
     ASSERT_TRUE(message_is(s, "Apropos string: ab"));
     s.send("\x07");
     ASSERT_TRUE(message_is(s, "[Aborted]"));
-    s.send("\x1bkbi");
-    ASSERT_TRUE(message_is(s, ": bind-to-key bi"));
+    s.send("\x18\x06" "ab");
+    ASSERT_TRUE(message_is(s, "Find file: ab"));
     s.send("\x07");
     ASSERT_TRUE(message_is(s, "[Aborted]"));
     s.send("\x18\x03");
@@ -135,12 +135,13 @@ TEST(ScreenPrompt, FileNameCompletion) {
     s.send("i ");
     ASSERT_TRUE(s.wait_for_text("inner file"));
 
+    // The current buffer's file is the default now.
     s.send("\x18\x06" "zz");
-    ASSERT_TRUE(message_is(s, "Find file: zz"));
+    ASSERT_TRUE(message_is(s, "Find file[subdir/inner.txt]: zz"));
     s.clear_received();
     s.send(" ");
     ASSERT_TRUE(s.wait_until([&] { return s.received().find('\a') != std::string::npos; }, "a beep"));
-    EXPECT_EQ(s.row(MSG), "Find file: zz");
+    EXPECT_EQ(s.row(MSG), "Find file[subdir/inner.txt]: zz");
     s.send("\x07");
     ASSERT_TRUE(message_is(s, "[Aborted]"));
     s.send("\x18\x03");
