@@ -2,6 +2,7 @@
 // listings, and key bindings to macro buffers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -220,7 +221,9 @@ TEST(NameTable, SortedSubsetOfTheFullSet) {
         EXPECT_GE(at, 0) << "unknown command name " << names[i].n_name;
         EXPECT_GT(at, last) << names[i].n_name << " out of order or repeated";
         if (at > last) last = at;
-        if (i > 0) EXPECT_LT(std::strcmp(names[i - 1].n_name, names[i].n_name), 0);
+        if (i > 0) {
+            EXPECT_LT(std::strcmp(names[i - 1].n_name, names[i].n_name), 0);
+        }
         EXPECT_NE(names[i].n_func, nullptr) << names[i].n_name;
     }
     EXPECT_STREQ(names[numfunc].n_name, "");
@@ -551,11 +554,25 @@ TEST_F(Bind, DescribeBindingsLayout) {
     EXPECT_EQ(lines[at + 2], std::string(25, ' ') + "FNa");
     EXPECT_EQ(lines[find("describe-bindings")], "describe-bindings");
     EXPECT_EQ(lines[find("bind-to-key")], "bind-to-key              M-K");
+    if (fncmatch("reverse-incremental-search") != nullptr) {
+        EXPECT_EQ(lines[find("reverse-incremental-search")], "reverse-incremental-search^XR");
+    }
     // One line per name in table order, before the empty line.
     int names_seen = 0;
     size_t i = 0;
     for (; i < lines.size() && !lines[i].empty(); ++i)
-        if (lines[i][0] != ' ') EXPECT_STREQ(lines[i].substr(0, lines[i].find(' ')).c_str(), names[names_seen++].n_name);
+        if (lines[i][0] != ' ') {
+            std::string name = names[names_seen++].n_name;
+            EXPECT_EQ(lines[i].compare(0, name.size(), name), 0) << lines[i] << " for " << name;
+            // The key starts at column 25, or right after a longer name.
+            size_t keyat = std::max<size_t>(name.size(), 25);
+            if (lines[i].size() > name.size()) {
+                EXPECT_EQ(lines[i].find_first_not_of(' ', name.size()), keyat) << lines[i];
+                if (name.size() >= 25) {
+                    EXPECT_NE(getbind(code_of(lines[i].c_str() + keyat)), nullptr) << lines[i];
+                }
+            }
+        }
     EXPECT_EQ(names_seen, numfunc);
     // After the empty line, the bracketed buffers.
     ASSERT_LT(i, lines.size());

@@ -195,7 +195,9 @@ TEST_F(Prompt, CommandNames) {
         ASSERT_NE(got, nullptr) << what;
         EXPECT_STREQ(got, c.answer) << what;
         std::vector<std::string> list = buffer_lines("[Completion list]");
-        if (c.list.empty()) EXPECT_TRUE(list.empty()) << what;
+        if (c.list.empty()) {
+            EXPECT_TRUE(list.empty()) << what;
+        }
         for (const std::string &want : c.list)
             EXPECT_NE(std::find(list.begin(), list.end(), want), list.end()) << what << " " << want;
         for (const std::string &line : list) EXPECT_EQ(line.compare(0, 3, "des"), 0) << line;
