@@ -131,13 +131,8 @@ int delins(int dlength, const char *instr, int use_rmc) {
 }
 
 void mlrquery() {
-    // Keep the question off the terminal's last column, where it could
-    // wrap and scroll the screen.
-    int patlimit = 64;
-    int replimit = 120;
-    if (term.t_ncol - 12 < patlimit) patlimit = term.t_ncol - 12;
-    if (term.t_ncol - 4 < replimit) replimit = term.t_ncol - 4;
-
+    const int patlimit = 64;
+    const int replimit = 120;
     mlwrite("Replace '");
     bool cut = false;
     int col = echo_text(patmatch, patmatch == nullptr ? 0 : grpmatch_len[0], 9, patlimit, &cut);

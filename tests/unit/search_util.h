@@ -1,0 +1,73 @@
+// Helpers shared by the search tests: the buffer as one string (a line end
+// written "\n") and dot as a position in that string, the header line
+// being the position after the last line's line end.
+#pragma once
+
+#include <string>
+
+#include "text/line.h"
+#include "text/records.h"
+
+namespace search_test {
+
+// A pattern written with "\n" for its line ends.
+inline std::string with_line_ends(std::string s) {
+    for (char &c : s)
+        if (c == '\n') c = '\r';
+    return s;
+}
+
+// Fill the (empty) current buffer with text and put dot at its start.
+// Bytes go in one by one, so NUL bytes are text like any other.
+inline void fill(const std::string &text) {
+    using namespace norvik;
+    LINE *head = curbp->b_linep;
+    curwp->w_dotp = head;
+    curwp->w_doto = 0;
+    for (char c : text) {
+        if (c == '\n')
+            lnewline();
+        else
+            linsert(1, (unsigned char)c);
+    }
+    curwp->w_dotp = lforw(head);
+    curwp->w_doto = 0;
+}
+
+inline std::string text() {
+    using namespace norvik;
+    std::string s;
+    LINE *head = curbp->b_linep;
+    for (LINE *lp = lforw(head); lp != head; lp = lforw(lp)) {
+        if (lp != lforw(head)) s += '\n';
+        s.append(reinterpret_cast<const char *>(lp->l_text), llength(lp));
+    }
+    return s;
+}
+
+inline long pos_of(norvik::LINE *target, int off) {
+    using namespace norvik;
+    long pos = 0;
+    LINE *head = curbp->b_linep;
+    for (LINE *lp = lforw(head); lp != head; lp = lforw(lp)) {
+        if (lp == target) return pos + off;
+        pos += llength(lp) + 1;
+    }
+    return pos;  // the header line
+}
+
+inline long dot() { return pos_of(norvik::curwp->w_dotp, norvik::curwp->w_doto); }
+
+inline void set_dot(long pos) {
+    using namespace norvik;
+    LINE *head = curbp->b_linep;
+    LINE *lp = lforw(head);
+    while (lp != head && pos > llength(lp)) {
+        pos -= llength(lp) + 1;
+        lp = lforw(lp);
+    }
+    curwp->w_dotp = lp;
+    curwp->w_doto = lp == head ? 0 : (int)pos;
+}
+
+}  // namespace search_test
