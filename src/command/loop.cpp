@@ -137,6 +137,7 @@ int editloop() {
         disinp = TRUE;
 
         int c = getkey();
+        if (eexitflag) return eexitval;  // the key source asked to leave
         if (mpresf) {
             mlerase();
             update(FALSE);

@@ -23,6 +23,9 @@
 #include "macro/exec.h"
 #include "macro/vars.h"
 #include "prompt/prompt.h"
+#include "search/isearch.h"
+#include "search/replace.h"
+#include "search/search.h"
 #include "terminal/term.h"
 #include "terminal/termcap.h"
 #include "text/buffer.h"
@@ -215,6 +218,7 @@ int dcline(int argc, char **argv, int firstflag) {
 }
 
 int editor_start(int argc, char **argv) {
+    gmode = 0;
     loop_reset();
     kbd_reset();
     bind_reset();
@@ -227,6 +231,7 @@ int editor_start(int argc, char **argv) {
         eexitval = 1;
         return FALSE;
     }
+    buffer_reset();  // gmode, before the first buffer takes it
     if (edinit(mainbuf) != TRUE) {
         eexitval = 1;
         return FALSE;
@@ -235,6 +240,9 @@ int editor_start(int argc, char **argv) {
     word_reset();
     editing_reset();
     files_reset();
+    search_reset();
+    replace_reset();
+    isearch_reset();
     varinit();
     initchars();
     dcline(argc, argv, TRUE);
@@ -257,6 +265,8 @@ void clean() {
     }
     curbp = blistp = slistp = nullptr;
     clear_ring(FALSE, 1);
+    search_free();
+    replace_reset();
     vtfree();
 }
 

@@ -13,10 +13,12 @@
 #include "display/modeline.h"
 #include "display/redisplay.h"
 #include "edit/motion.h"
+#include "files/file.h"
 #include "files/fileio.h"
 #include "prompt/prompt.h"
 #include "terminal/term.h"
 #include "terminal/termcap.h"
+#include "text/kill_ring.h"
 
 namespace norvik {
 
@@ -165,6 +167,7 @@ const VarDef vars[] = {
      }},
     {"progname", []() -> const char * { return "Norvik"; }, [](const char *) { return TRUE; }},
     HOOK_VAR("readhook", readhook),
+    FLAG_VAR("ssave", ssave),
     FLAG_VAR("sscroll", sscroll),
     {"timeflag", [] { return logical(timeflag); },
      [](const char *v) {
@@ -181,6 +184,7 @@ const VarDef vars[] = {
     HOOK_VAR("wraphook", wraphook),
     HOOK_VAR("writehook", writehook),
     INT_VAR("xpos", xpos),
+    FLAG_VAR("yankflag", yankflag),
     INT_VAR("ypos", ypos),
 };
 

@@ -4,7 +4,8 @@
 // the editor can be started (editor_start) and driven without a real
 // terminal. Keys are given in the printed key form ("^X^F", "M-X", "FNP",
 // "abc" for plain text); when the script runs out, getchar asks the editor
-// to exit so a test can never hang.
+// to exit with status 255 and delivers ^G, so a waiting prompt aborts and a
+// test can never hang; the main loop leaves without running that key.
 #pragma once
 
 #include <string>

@@ -70,10 +70,15 @@ TEST_F(Loop, NumericArgumentsRepeatSelfInsertion) {
 }
 
 TEST_F(Loop, RepeatCountOverflowFallsBackToOne) {
-    std::vector<std::string> keys(20, "^U");
-    keys.push_back("x");
-    run(keys);
-    EXPECT_EQ(buffer_text(), "x");
+    // 4 to the 15th still fits; the 16th ^U overflows and restarts at 1,
+    // and the next one multiplies again.
+    for (int count : {16, 17}) {
+        ASSERT_TRUE(norvik_test::start_editor());
+        std::vector<std::string> keys(count, "^U");
+        keys.push_back("x");
+        run(keys);
+        EXPECT_EQ(buffer_text(), count == 16 ? "x" : "xxxx");
+    }
 }
 
 TEST_F(Loop, ExecuteStatusOfSelfInsertion) {
