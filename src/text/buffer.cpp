@@ -36,6 +36,8 @@ void mode_columns(char *dst, int modes) {
 
 }  // namespace
 
+void buffer_reset() { gmode = 0; }
+
 BUFFER *bfind(const char *bname, int cflag, int bflag) {
     for (BUFFER *bp = bheadp; bp != nullptr; bp = bp->b_bufp)
         if (std::strcmp(bp->b_bname, bname) == 0) return bp;

@@ -5,6 +5,9 @@
 
 namespace norvik {
 
+// No global modes (start-up, before the first buffer is made).
+void buffer_reset();
+
 BUFFER *bfind(const char *bname, int cflag, int bflag);
 int bclear(BUFFER *bp);
 int zotbuf(BUFFER *bp);

@@ -1,0 +1,260 @@
+// The kill ring: chunk layout, yanking, cycling, and how kill commands
+// share or start kill buffers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "command/loop.h"
+#include "display/message.h"
+#include "edit/editing.h"
+#include "edit/motion.h"
+#include "fake_terminal.h"
+#include "text/kill_ring.h"
+#include "text/columns.h"
+#include "text/line.h"
+
+using namespace norvik;
+using norvik_test::fake;
+
+namespace {
+
+std::string slot_text(int i) {
+    std::string s;
+    for (KILL *kp = kbufh[i]; kp != nullptr; kp = kp->d_next) {
+        int from = kp == kbufh[i] ? kskip[i] : 0;
+        int to = kp == kbufp[i] ? kused[i] : KBLOCK;
+        s.append(reinterpret_cast<const char *>(kp->d_chunk) + from, to - from);
+    }
+    return s;
+}
+
+int chunk_count(int i) {
+    int n = 0;
+    for (KILL *kp = kbufh[i]; kp != nullptr; kp = kp->d_next) ++n;
+    return n;
+}
+
+std::string buffer_text() {
+    std::string s;
+    for (LINE *lp = lforw(curbp->b_linep); lp != curbp->b_linep; lp = lforw(lp)) {
+        if (lp != lforw(curbp->b_linep)) s += '\n';
+        s.append(reinterpret_cast<const char *>(lp->l_text), llength(lp));
+    }
+    return s;
+}
+
+class KillRing : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(norvik_test::start_editor()); }
+    void TearDown() override { norvik_test::stop_editor(); }
+
+    // Text in the current buffer with dot at its start.
+    void text(const char *s) {
+        ASSERT_EQ(linstr(s), TRUE);
+        gotobob(FALSE, 1);
+    }
+    void run(const std::vector<std::string> &keys) {
+        fake().keys(keys);
+        norvik_test::run_editor();
+    }
+};
+
+}  // namespace
+
+TEST_F(KillRing, ForwardBytesFillWholeChunks) {
+    for (int i = 0; i < 600; ++i) ASSERT_EQ(kinsert(0, 'a' + i % 26), TRUE);
+    EXPECT_EQ(chunk_count(kill_index), 3);
+    EXPECT_EQ(kskip[kill_index], 0);
+    EXPECT_EQ(kused[kill_index], 100);
+    std::string want;
+    for (int i = 0; i < 600; ++i) want += (char)('a' + i % 26);
+    EXPECT_EQ(slot_text(kill_index), want);
+}
+
+TEST_F(KillRing, BackwardBytesGrowTheFrontAndAForwardByteStartsANewChunk) {
+    ASSERT_EQ(kinsert(1, 'c'), TRUE);
+    ASSERT_EQ(kinsert(1, 'b'), TRUE);
+    ASSERT_EQ(kinsert(1, 'a'), TRUE);
+    int i = kill_index;
+    EXPECT_EQ(chunk_count(i), 1);
+    EXPECT_EQ(kskip[i], 247);
+    EXPECT_EQ(kbufh[i]->d_chunk[247], 'a');
+    EXPECT_EQ(kbufh[i]->d_chunk[249], 'c');
+    EXPECT_EQ(slot_text(i), "abc");
+
+    ASSERT_EQ(kinsert(0, 'd'), TRUE);
+    EXPECT_EQ(chunk_count(i), 2);
+    EXPECT_EQ(kused[i], 1);
+    for (int k = 0; k < 300; ++k) ASSERT_EQ(kinsert(1, 'z'), TRUE);
+    EXPECT_EQ(slot_text(i), std::string(300, 'z') + "abcd");
+
+    ASSERT_EQ(yank(FALSE, 1), TRUE);
+    EXPECT_EQ(buffer_text(), std::string(300, 'z') + "abcd");
+    EXPECT_EQ(last_size, 304);
+    EXPECT_NE(thisflag & CMD_YANK, 0);
+}
+
+TEST_F(KillRing, YankTurnsCarriageReturnsIntoLineBreaks) {
+    text("Xy");
+    forwchar(FALSE, 1);
+    for (char c : std::string("ab\rc")) kinsert(0, c);
+    ASSERT_EQ(yank(FALSE, 2), TRUE);
+    EXPECT_EQ(buffer_text(), "Xab\ncab\ncy");
+    EXPECT_EQ(last_size, 4);
+    EXPECT_EQ(yank(FALSE, -1), FALSE);
+    EXPECT_EQ(yank(FALSE, 0), TRUE);
+    EXPECT_EQ(buffer_text(), "Xab\ncab\ncy");
+}
+
+TEST_F(KillRing, KillsFollowingEachOtherShareOneSlot) {
+    struct {
+        std::vector<std::string> keys;
+        std::vector<std::string> slots;  // from the oldest to the current
+    } cases[] = {
+        {{"^K", "^K", "^K"}, {"one\ntwo"}},
+        {{"^K", "^F", "^K"}, {"one", "two"}},
+        {{"^E", "^K", "^K"}, {"\ntwo"}},
+        {{"^U", "2", "^K", "^K"}, {"one\ntwo\nthree"}},
+        {{"^N", "^E", "^U", "0", "^K"}, {"two"}},
+        {{"^N", "^N", "^E", "^U", "-", "^K"}, {"two\nthree"}},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(norvik_test::start_editor());
+        text("one\rtwo\rthree");
+        int first = kill_index;
+        run(c.keys);
+        std::vector<std::string> got;
+        for (int k = 1; k <= NRING; ++k) {
+            int i = (first + k) % NRING;
+            if (kbufh[i] != nullptr) got.push_back(slot_text(i));
+        }
+        for (std::string &s : got)
+            for (char &ch : s)
+                if (ch == '\r') ch = '\n';
+        EXPECT_EQ(got, c.slots) << ::testing::PrintToString(c.keys);
+    }
+}
+
+TEST_F(KillRing, KillingMoreLinesThanThereAreDeletesNothing) {
+    text("one\rtwo");
+    EXPECT_EQ(killtext(TRUE, 3), FALSE);
+    EXPECT_EQ(killtext(TRUE, -1), FALSE);
+    EXPECT_EQ(buffer_text(), "one\ntwo");
+    gotoeob(FALSE, 1);
+    EXPECT_EQ(killtext(TRUE, 1), FALSE);
+    EXPECT_EQ(buffer_text(), "one\ntwo");
+}
+
+TEST_F(KillRing, YankPopReplacesOnlyTheLastCopy) {
+    // Kill "one" backward, move, kill "two": two slots, "two" current.
+    const std::vector<std::string> kills = {"^U", "3", "^F", "^U", "0", "^K", "^F", "^K"};
+    struct {
+        std::vector<std::string> keys;
+        const char *text;
+    } cases[] = {
+        {{"^U", "3", "^Y", "M-Y"}, " twotwoone"},
+        {{"^U", "3", "^Y", "M-Y", "M-Y"}, " twotwotwo"},  // the ring wraps round
+        {{"^Y", "^A", "M-Y"}, "two two"},                 // not after a yank: a plain yank
+        {{"^Y", "^U", "1", "M-Y"}, " one"},               // an argument cycles by its count
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(norvik_test::start_editor());
+        text("one two");
+        std::vector<std::string> keys = kills;
+        keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+        run(keys);
+        EXPECT_EQ(buffer_text(), c.text) << ::testing::PrintToString(c.keys);
+    }
+}
+
+TEST_F(KillRing, WithYankflagDotStaysAtTheStartOfTheYankedText) {
+    struct {
+        std::vector<std::string> keys;
+        const char *text;
+    } cases[] = {
+        {{"^F", "^F", "^Y"}, "abnew\nXcd"},
+        {{"^F", "^F", "^Y", "M-Y"}, "aboldXcd"},  // removes the text after dot
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(norvik_test::start_editor());
+        text("abXcd");
+        for (char ch : std::string("old")) kinsert(0, ch);
+        next_kill();
+        for (char ch : std::string("new\r")) kinsert(0, ch);
+        yankflag = TRUE;
+        run(c.keys);
+        EXPECT_EQ(buffer_text(), c.text);
+        EXPECT_EQ(curwp->w_dotp, lforw(curbp->b_linep));
+        EXPECT_EQ(curwp->w_doto, 2);
+    }
+}
+
+TEST_F(KillRing, CycleRingSkipsEmptySlots) {
+    kinsert(0, 'a');
+    int a = kill_index;
+    EXPECT_EQ(cycle_ring(TRUE, 5), TRUE);
+    EXPECT_EQ(kill_index, a) << "only one slot holds text";
+    for (int i = 0; i < 3; ++i) next_kill();
+    kinsert(0, 'b');
+    int b = kill_index;
+    EXPECT_EQ(cycle_ring(FALSE, 1), TRUE);
+    EXPECT_EQ(kill_index, b) << "no argument, no motion";
+    EXPECT_EQ(cycle_ring(TRUE, 0), TRUE);
+    EXPECT_EQ(kill_index, b);
+    EXPECT_EQ(cycle_ring(TRUE, 1), TRUE);
+    EXPECT_EQ(kill_index, a);
+    EXPECT_EQ(cycle_ring(TRUE, 3), TRUE);
+    EXPECT_EQ(kill_index, b);
+}
+
+TEST_F(KillRing, DeleteKillRingEmptiesEverySlot) {
+    for (int i = 0; i < 20; ++i) {
+        next_kill();
+        kinsert(0, 'x');
+    }
+    int where = kill_index;
+    run({"M-^Y", "^Y"});
+    EXPECT_EQ(kill_index, where);
+    for (int i = 0; i < NRING; ++i) {
+        EXPECT_EQ(kbufh[i], nullptr);
+        EXPECT_EQ(kused[i], KBLOCK);
+        EXPECT_EQ(kskip[i], 0);
+    }
+    EXPECT_EQ(buffer_text(), "");
+    EXPECT_EQ(yank(FALSE, 1), TRUE);
+    EXPECT_EQ(last_size, 0);
+}
+
+TEST_F(KillRing, YankIsRefusedInViewMode) {
+    kinsert(0, 'x');
+    curbp->b_mode |= MODE_VIEW;
+    EXPECT_EQ(yank(FALSE, 1), FALSE);
+    EXPECT_STREQ(lastmesg, "[Key illegal in VIEW mode]");
+    EXPECT_EQ(buffer_text(), "");
+}
+
+TEST_F(KillRing, ReplacingTheLineKillsItsOldText) {
+    struct {
+        int line;
+        const char *value;
+        const char *text;
+        long dot_line;  // dot ends at the start of this line
+    } cases[] = {
+        {1, "TWO", "one\nTWO\nthree", 2},
+        {2, "THREE", "one\ntwo\nTHREE", 3},  // the last line gains no empty line after it
+        {2, "", "one\ntwo\n", 3},
+        {0, "a\rb", "a\nb\ntwo\nthree", 2},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(norvik_test::start_editor());
+        text("one\rtwo\rthree");
+        forwline(FALSE, c.line);
+        int before = kill_index;
+        ASSERT_EQ(putctext(c.value), TRUE);
+        EXPECT_EQ(buffer_text(), c.text) << c.value;
+        EXPECT_EQ(getlinenum(curbp, curwp->w_dotp), c.dot_line) << c.value;
+        EXPECT_EQ(curwp->w_doto, 0);
+        EXPECT_EQ(kill_index, (before + 1) % NRING);
+    }
+}

@@ -1,0 +1,119 @@
+// The word test and wrapping the word before dot at the fill column.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "command/loop.h"
+#include "edit/motion.h"
+#include "edit/word.h"
+#include "fake_terminal.h"
+#include "text/line.h"
+
+using namespace norvik;
+using norvik_test::fake;
+
+namespace {
+
+std::vector<std::string> lines() {
+    std::vector<std::string> out;
+    for (LINE *lp = lforw(curbp->b_linep); lp != curbp->b_linep; lp = lforw(lp))
+        out.emplace_back(reinterpret_cast<const char *>(lp->l_text), llength(lp));
+    return out;
+}
+
+class Words : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(norvik_test::start_editor()); }
+    void TearDown() override { norvik_test::stop_editor(); }
+};
+
+}  // namespace
+
+TEST_F(Words, WordCharactersByDefaultAndByList) {
+    ASSERT_EQ(linstr("aZ9_\xE9-. \xFF"), TRUE);
+    const bool by_default[] = {true, true, true, true, true, false, false, false, false, false};
+    gotobol(FALSE, 1);
+    for (bool want : by_default) {
+        EXPECT_EQ(inword() == TRUE, want) << "offset " << curwp->w_doto;
+        ++curwp->w_doto;
+    }
+    // A list of the lower-case letters only: digits and capitals end words.
+    wlflag = TRUE;
+    for (int c = 'a'; c <= 'z'; ++c) wordlist[c] = 1;
+    wordlist['-'] = 1;
+    const bool by_list[] = {true, false, false, false, false, true, false, false, false, false};
+    gotobol(FALSE, 1);
+    for (bool want : by_list) {
+        EXPECT_EQ(inword() == TRUE, want) << "offset " << curwp->w_doto;
+        ++curwp->w_doto;
+    }
+    word_reset();
+    gotobol(FALSE, 1);
+    EXPECT_EQ(inword(), TRUE);
+    curwp->w_doto = 5;
+    EXPECT_EQ(inword(), FALSE);
+}
+
+TEST_F(Words, TypingASpacePastTheFillColumnWrapsTheWord) {
+    struct {
+        const char *typed;
+        std::vector<std::string> after;
+        int dot;
+    } cases[] = {
+        {"aaaa bbbb cccc ", {"aaaa bbbb", "cccc "}, 5},
+        {"aaaa  bbbbbbb ", {"aaaa ", "bbbbbbb "}, 8},  // only one blank goes
+        {"abcdefghijkl ", {"abcdefghijkl", " "}, 1},    // one word from the start stays
+        {"aaaa bbbb", {"aaaa bbbb"}, 9},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(norvik_test::start_editor());
+        curbp->b_mode |= MODE_WRAP;
+        fillcol = 10;
+        fake().keys({c.typed});
+        norvik_test::run_editor();
+        EXPECT_EQ(lines(), c.after) << c.typed;
+        EXPECT_EQ(curwp->w_doto, c.dot) << c.typed;
+    }
+}
+
+TEST_F(Words, WrapWordDirectly) {
+    struct {
+        const char *text;
+        int dot;
+        int status;
+        std::vector<std::string> after;
+        int after_dot;
+    } cases[] = {
+        {"one two", 7, TRUE, {"one", "two"}, 3},
+        {"one\ttwo", 7, TRUE, {"one", "two"}, 3},
+        {"x", 1, TRUE, {"x", ""}, 0},            // a one-letter line ends after it
+        {" abc", 4, TRUE, {" abc", ""}, 0},       // back at offset 0: the line ends here
+        {"ab\rcd", 2, TRUE, {"ab", "cd", ""}, 0},  // never walks into the line above
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(norvik_test::start_editor());
+        ASSERT_EQ(linstr(c.text), TRUE);
+        curwp->w_doto = c.dot;
+        curwp->w_fcol = 5;
+        curwp->w_flag = 0;
+        EXPECT_EQ(wrapword(FALSE, 1), c.status) << c.text;
+        EXPECT_EQ(lines(), c.after) << c.text;
+        EXPECT_EQ(curwp->w_doto, c.after_dot) << c.text;
+    }
+    // A window scrolled sideways comes back to its first column.
+    ASSERT_TRUE(norvik_test::start_editor());
+    ASSERT_EQ(linstr("one two"), TRUE);
+    curwp->w_fcol = 5;
+    curwp->w_flag = 0;
+    EXPECT_EQ(wrapword(FALSE, 1), TRUE);
+    EXPECT_EQ(curwp->w_fcol, 0);
+    EXPECT_EQ(curwp->w_flag & (WIN_HARD | WIN_MOVE | WIN_MODE), WIN_HARD | WIN_MOVE | WIN_MODE);
+
+    ASSERT_TRUE(norvik_test::start_editor());
+    EXPECT_EQ(wrapword(FALSE, 1), FALSE) << "nothing before dot";
+    ASSERT_EQ(linstr("ab"), TRUE);
+    curbp->b_mode |= MODE_VIEW;
+    EXPECT_EQ(wrapword(FALSE, 1), FALSE);
+    EXPECT_EQ(lines(), std::vector<std::string>{"ab"});
+}
