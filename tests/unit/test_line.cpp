@@ -504,3 +504,19 @@ TEST_F(Lines, FreeingALineMovesTheSavedPositionsOfUndisplayedBuffers) {
     EXPECT_EQ(bp->b_markp[3], c);
     EXPECT_EQ(bp->b_marko[3], 1);
 }
+
+TEST_F(Lines, EditingFromTheSecondScreenMovesTheWindowsOfTheFirst) {
+    ASSERT_TRUE(fx.start(T3));
+    SCREEN *two = first_screen->s_next_screen;
+    ASSERT_EQ(select_screen(two, FALSE), TRUE);
+    ASSERT_EQ(curwp, fx.w[2]);
+    fx.place(0, {{1, 2}, 1, {{0, {1, 3}}}});
+    fx.place(1, {{1, 4}, 2, {{8, {1, 1}}}});
+    fx.place(2, {{1, 2}, 0, {}});
+    ASSERT_EQ(linsert(1, '-'), TRUE);
+    ASSERT_EQ(lnewline(), TRUE);
+    EXPECT_EQ(buffer_lines(curbp), (std::vector<std::string>{"abcdef", "gh-", "ij", "klm"}));
+    fx.check(0, {{1, 2}, 1, {{0, {2, 1}}}}, "from screen TWO");
+    fx.check(1, {{2, 2}, 3, {{8, {1, 1}}}}, "from screen TWO");
+    fx.check(2, {{2, 0}, 0, {}}, "from screen TWO");
+}
