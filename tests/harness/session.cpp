@@ -476,6 +476,7 @@ std::string Session::row_latin1(int r) const {
         uint32_t ch = cell.chars[0];
         out += ch == 0 ? ' ' : ch <= 0xFF ? (char)ch : '?';
     }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
     return out;
 }
 

@@ -118,7 +118,8 @@ public:
     // Row r as UTF-8 text, trailing blanks removed; row_raw keeps them.
     std::string row(int r) const;
     std::string row_raw(int r) const;
-    // Row r with one byte per cell (code points above 255 become '?').
+    // Row r with one byte per cell (code points above 255 become '?'),
+    // trailing blanks removed like row().
     std::string row_latin1(int r) const;
     std::vector<std::string> screen() const;
     // First row containing text, or -1.
