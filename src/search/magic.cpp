@@ -391,12 +391,80 @@ int amatch(MC *mcptr, int direct, LINE **pline, int *poff) {
     return TRUE;
 }
 
+namespace {
+
+// What the first element that reads a character accepts, as a table, so
+// the scan can pass over positions where no match can start without
+// trying one. Group markers before it read nothing; a repeated element
+// may match the empty text, so it gives no table.
+struct StartFilter {
+    bool use = false;
+    bool line_start = false;  // forward, the pattern begins with "^"
+    unsigned char ok[256];
+};
+
+void make_filter(const MC *mcptr, int direct, StartFilter *f) {
+    while ((mcptr->mc_type & MC_KIND) == MC_GRPBEG || (mcptr->mc_type & MC_KIND) == MC_GRPEND) ++mcptr;
+    if (direct == SEARCH_FORWARD && mcptr->mc_type == MC_BOL) {
+        f->line_start = true;
+        return;
+    }
+    int kind = mcptr->mc_type & MC_KIND;
+    if ((mcptr->mc_type & MC_REPEATS) != 0) return;
+    if (kind != MC_LITCHAR && kind != MC_ANY && kind != MC_CCL && kind != MC_NCCL) return;
+    for (int c = 0; c < 256; ++c) f->ok[c] = mceq(c, mcptr) ? 1 : 0;
+    f->use = true;
+}
+
+// Move the scan position to the next one (itself included) where a match
+// may start; FALSE at the boundary.
+bool next_candidate(const StartFilter &f, LINE **pline, int *poff, int direct) {
+    LINE *head = curbp->b_linep;
+    LINE *lp = *pline;
+    int off = *poff;
+    for (;;) {
+        if (boundry(lp, off, direct)) return false;
+        if (f.line_start) {
+            if (off == 0) break;
+            lp = lforw(lp);
+            off = 0;
+            if (lp == head) return false;
+            continue;
+        }
+        if (!f.use) break;
+        const unsigned char *t = lp->l_text;
+        int len = llength(lp);
+        if (direct == SEARCH_FORWARD) {
+            while (off < len && !f.ok[t[off]]) ++off;
+            if (off < len) break;
+            if (lforw(lp) == head) return false;  // the end of the last line
+            if (f.ok[LINE_END]) break;
+            lp = lforw(lp);
+            off = 0;
+        } else {
+            while (off > 0 && !f.ok[t[off - 1]]) --off;
+            if (off > 0) break;
+            if (lback(lp) == head) return false;  // the start of the first line
+            if (f.ok[LINE_END]) break;
+            lp = lback(lp);
+            off = llength(lp);
+        }
+    }
+    *pline = lp;
+    *poff = off;
+    return true;
+}
+
+}  // namespace
+
 int mcscanner(int direct, int point, int repeats) {
     MC *mcptr = direct == SEARCH_FORWARD ? mcpat : tapcm;
     LINE *curline = curwp->w_dotp;
     int curoff = curwp->w_doto;
+    StartFilter filter;
+    make_filter(mcptr, direct, &filter);
 
-    while (!boundry(curline, curoff, direct)) {
+    while (next_candidate(filter, &curline, &curoff, direct)) {
         matchline = curline;
         matchoff = curoff;
         matchlen = 0;
