@@ -119,7 +119,7 @@ int tty_pending() {
     return n;
 }
 
-int tty_speed() { return (int)(cfgetospeed(&curterm) & 0xF); }
+int tty_speed() { return (int)cfgetospeed(&curterm); }
 
 int tty_write(const char *buf, int n) {
     while (n > 0) {

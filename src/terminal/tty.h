@@ -23,7 +23,7 @@ int tty_getbyte();
 int tty_getbyte_timed();
 // Bytes readable without blocking (0 when the check fails).
 int tty_pending();
-// The output speed code of the raw settings.
+// The output speed of the raw settings (a B-constant).
 int tty_speed();
 
 // Write all n bytes to standard output; 0 when all went out, -1 when

@@ -113,6 +113,18 @@ TEST(TerminalModes, RawWhileRunningRestoredAfter) {
     }
 }
 
+TEST(TerminalModes, HugeWindowUsesItsTopLeftCorner) {
+    SessionOptions o;
+    o.rows = 510;
+    o.cols = 2010;
+    Session s(o);
+    ASSERT_TRUE(start_editor(s));
+    // 500 lines: the mode line above the message line on line 499.
+    EXPECT_EQ(s.find_row("Norvik"), 498) << s.row(498);
+    EXPECT_EQ(s.row(498).size(), 2000u);
+    quit_and_check(s, "huge window");
+}
+
 TEST(TerminalKeys, FlowControlAndSignalCharactersAreKeys) {
     Session s;
     s.write_file("f.txt", "one\n");
