@@ -69,7 +69,7 @@ TEST(ScreenDisplay, TypedTextAppearsWhereTheCursorIs) {
     EXPECT_TRUE(s.wait_exit().ended);
 }
 
-TEST(ScreenDisplay, CursorColumnAfterSpecialBytes) {
+TEST(ScreenDisplay, CursorColumnAfterTabsControlAndHighBytes) {
     struct Case {
         std::string line;
         bool high;
