@@ -13,6 +13,7 @@
 #include "edit/motion.h"
 #include "macro/exec.h"
 #include "prompt/prompt.h"
+#include "search/magic.h"
 #include "search/search.h"
 #include "terminal/term.h"
 #include "text/chars.h"
@@ -156,7 +157,9 @@ int risearch(int, int) {
     return status;
 }
 
-int isearch(int dir) {
+namespace {
+
+int run_isearch(int dir) {
     cmd_reexecute = -1;
     cmd_offset = 0;
     cmd_buff[0] = 0;
@@ -238,6 +241,18 @@ int isearch(int dir) {
             status = checknext(c, dir);
         }
     }
+}
+
+}  // namespace
+
+int isearch(int dir) {
+    char before[NPAT];
+    bytecopy(before, pat, NPAT - 1);
+    int status = run_isearch(dir);
+    // A pattern compiled for MAGIC mode from the old text would be used
+    // by the next hunt instead of the new one.
+    if (std::strcmp(before, pat) != 0) mcforget();
+    return status;
 }
 
 int get_char() { return next_key(false); }

@@ -213,7 +213,7 @@ int mcstr() {
     return TRUE;
 }
 
-void mcclear() {
+void mcforget() {
     for (MC *mcptr = mcpat; mcptr < mcpat + NPAT && mcptr->mc_type != MC_END; ++mcptr) {
         int kind = mcptr->mc_type & MC_KIND;
         if (kind == MC_CCL || kind == MC_NCCL) {
@@ -223,14 +223,18 @@ void mcclear() {
     }
     mcpat[0].mc_type = MC_END;
     tapcm[0].mc_type = MC_END;
+    group_count = 0;
+    magical = FALSE;
+}
+
+void mcclear() {
+    mcforget();
     for (int i = 0; i < MAXGROUPS; ++i) {
         std::free(grpmatch[i]);
         grpmatch[i] = nullptr;
         grpmatch_len[i] = 0;
     }
     patmatch = nullptr;
-    group_count = 0;
-    magical = FALSE;
 }
 
 int rmcstr() {

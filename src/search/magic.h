@@ -65,6 +65,9 @@ extern int scan_magic;
 
 int mcstr();
 void mcclear();
+// Discard the compiled pattern but keep the texts of the last match: for
+// writers of pat that leave the match alone (the incremental search).
+void mcforget();
 int rmcstr();
 void rmcclear();
 int mcscanner(int direct, int point, int repeats);

@@ -157,6 +157,7 @@ int replaces(int kind, int f, int n) {
 
     int status = readpattern(kind ? "Query replace " : "Replace ", pat, TRUE);
     if (status != TRUE) return status;
+    if (pat[0] == '\0') return FALSE;  // an answer emptied on purpose
     status = readpattern("with ", rpat, FALSE);
     if (status == ABORT) return ABORT;
     // FALSE with a replacement in hand: it did not compile.

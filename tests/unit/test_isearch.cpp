@@ -14,6 +14,7 @@
 #include "display/message.h"
 #include "fake_terminal.h"
 #include "search/isearch.h"
+#include "search/magic.h"
 #include "search/search.h"
 #include "search_util.h"
 #include "text/records.h"
@@ -112,6 +113,21 @@ TEST_F(ISearch, TerminatorErasesAbortReturns) {
     // The tables describe the pattern again: a hunt finds it.
     EXPECT_EQ(forwhunt(FALSE, 1), TRUE);
     EXPECT_EQ(dot(), 5);
+}
+
+TEST_F(ISearch, NewPatternReplacesACompiledOne) {
+    fresh("x.z abc xyz", 0, "x.z");
+    curbp->b_mode |= MODE_MAGIC;
+    ASSERT_EQ(forwhunt(FALSE, 1), TRUE);  // compiled: "." is any character
+    EXPECT_EQ(dot(), 3);
+    set_dot(0);
+    run({"^XS", "x", "y", "^["});
+    EXPECT_EQ(dot(), 10);
+    set_dot(0);
+    EXPECT_STREQ(pat, "xy");
+    EXPECT_EQ(forwhunt(FALSE, 1), TRUE);  // "xy", not "x.z"
+    EXPECT_EQ(dot(), 10);
+    EXPECT_STREQ(patmatch, "xy");
 }
 
 TEST_F(ISearch, Limits) {

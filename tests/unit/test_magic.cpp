@@ -90,6 +90,11 @@ TEST_F(Magic, PatternsMatchInBothDirections) {
         {"a1a2", "a.", 0, 'F', 0, 2, TRUE, 4, "a2"},          // adjacent matches both count
         {"a1a2", "a.", 0, 'B', 4, 2, TRUE, 0, "a1"},
         {"two\none", "o\n", 0, 'F', 0, 1, TRUE, 4, "o\n"},    // a line end is a literal
+        {"ab\ncd", "\n.", 0, 'F', 0, 1, TRUE, 4, "\nc"},
+        {"ab\ncd", ".\n", 0, 'B', 5, 1, TRUE, 1, "b\n"},
+        {"bb", "[^b]", 0, 'F', 0, 1, FALSE, 0, nullptr},     // no start at the buffer's end
+        {"bb", "[^b]", 0, 'B', 2, 1, FALSE, 2, nullptr},     // nor at its start
+        {"bb\nb", "[^b]b", 0, 'B', 4, 1, TRUE, 2, "\nb"},
     };
     for (const MagicCase &c : cases) {
         fresh(c.text, c.modes);

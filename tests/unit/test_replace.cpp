@@ -98,6 +98,9 @@ TEST_F(Replace, EmptyAnswerKeepsThePreviousReplacement) {
     EXPECT_EQ(search_test::text(), "bbbb bbbb");
     fake().type("\x07");
     EXPECT_EQ(sreplace(FALSE, 1), ABORT);
+    fake().type("\x0b");  // ^K empties the answer and accepts it
+    EXPECT_EQ(qreplace(FALSE, 1), FALSE);
+    EXPECT_STREQ(pat, "");
 }
 
 TEST_F(Replace, QueryAnswers) {
