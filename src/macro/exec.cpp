@@ -1,27 +1,46 @@
 #include "macro/exec.h"
 
+#include "command/bind.h"
 #include "command/keys.h"
+#include "command/loop.h"
+#include "command/util.h"
 #include "display/message.h"
 #include "display/redisplay.h"
+#include "macro/convert.h"
 #include "prompt/prompt.h"
 #include "terminal/term.h"
+#include "text/buffer.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace norvik {
 
 int clexec;
+const char *execstr;
+int execlevel;
+int cmdstatus = TRUE;
 
-int (*command_file_runner)(const char *fname);
-int (*buffer_runner)(BUFFER *bp);
-int (*command_line_argument)(char *buf, int nbuf);
-
-void exec_reset() { clexec = FALSE; }
+void exec_reset() {
+    clexec = FALSE;
+    execstr = nullptr;
+    execlevel = 0;
+    cmdstatus = TRUE;
+    token_reset();
+    macro_buffer_reset();
+}
 
 int nextarg(const char *prompt, char *buf, int nbuf, int terminator) {
     if (clexec) {
-        if (command_line_argument != nullptr) return command_line_argument(buf, nbuf);
-        if (nbuf > 0) buf[0] = '\0';
+        // The token is cut and evaluated in an area of full size, whatever
+        // the caller's room: "@" and "#" tokens are rewritten in place and
+        // values can be longer than the token.
+        char tok[NSTRING];
+        int limit = nbuf < NSTRING ? nbuf : NSTRING;
+        execstr = token(execstr != nullptr ? execstr : "", tok, limit < 1 ? 1 : limit);
+        const char *value = getval(tok);
+        if (value == nullptr) return FALSE;
+        if (nbuf > 0) bytecopy(buf, value, nbuf - 1);
         return TRUE;
     }
     if (!discmd)
@@ -36,6 +55,57 @@ int macarg(char *tok) {
     clexec = TRUE;
     int status = nextarg("", tok, NSTRING, ctoec('\r'));
     clexec = saved;
+    return status;
+}
+
+int docmd(const char *cline) {
+    if (execlevel != 0) return TRUE;
+
+    const char *oldestr = execstr;
+    execstr = cline;
+    int f = FALSE;
+    int n = 1;
+    lastflag = thisflag;
+    thisflag = 0;
+
+    char tkn[NSTRING];
+    int status = macarg(tkn);
+    if (status != TRUE) {
+        execstr = oldestr;
+        return status;
+    }
+    if (gettyp(tkn) != TKCMD) {
+        f = TRUE;
+        n = asc_int(fixnull(getval(tkn)));
+        status = macarg(tkn);
+        if (status != TRUE) {
+            execstr = oldestr;
+            return status;
+        }
+    }
+
+    int oldcle = clexec;
+    CommandFn fn = fncmatch(tkn);
+    if (fn != nullptr) {
+        clexec = TRUE;
+        status = fn(f, n);
+    } else {
+        BUFFER *bp = procedure_buffer(tkn, FALSE);
+        if (bp == nullptr) {
+            mlwrite("[No such function]");
+            execstr = oldestr;
+            return FALSE;
+        }
+        clexec = TRUE;
+        status = TRUE;
+        while (n-- > 0) {
+            status = dobuf(bp);
+            if (status != TRUE) break;
+        }
+    }
+    cmdstatus = status;
+    clexec = oldcle;
+    execstr = oldestr;
     return status;
 }
 
@@ -67,17 +137,38 @@ char *makelit(char *s, int size) {
     return makelit(s);
 }
 
-int dofile(const char *fname) {
-    if (command_file_runner == nullptr) return TRUE;
-    return command_file_runner(fname);
-}
-
-int dobuf(BUFFER *bp) {
-    if (buffer_runner == nullptr) {
-        mlwrite("%%Cannot execute macro buffers");
+int namedcmd(int f, int n) {
+    CommandFn fn;
+    if (clexec) {
+        char tok[NSTRING];
+        execstr = token(execstr != nullptr ? execstr : "", tok, NSTRING);
+        const char *value = fixnull(getval(tok));
+        if (std::strcmp(value, "ERROR") == 0) return FALSE;
+        fn = fncmatch(value);
+        if (fn == nullptr) {
+            mlwrite("[No such function]");
+            return FALSE;
+        }
+        // The command itself asks the keyboard for what it needs.
+        clexec = FALSE;
+        int status = fn(f, n);
+        clexec = TRUE;
+        return status;
+    }
+    fn = getname(": ");
+    if (fn == nullptr) {
+        mlwrite("[No such function]");
         return FALSE;
     }
-    return buffer_runner(bp);
+    return fn(f, n);
+}
+
+int execcmd(int, int) {
+    char cmdline[NSTRING];
+    int status = mlreply(": ", cmdline, NSTRING);
+    if (status != TRUE) return status;
+    execlevel = 0;
+    return docmd(cmdline);
 }
 
 }  // namespace norvik
