@@ -34,6 +34,8 @@ namespace {
 int *key_kbdptr;
 int key_kbdmode = KBD_STOP;
 
+bool record_full;  // the key record has no room: the search ends
+
 CommandFn bound_command(int c) {
     KEYTAB *ktp = getbind(c);
     if (ktp == nullptr || ktp->k_type != BIND_FUNC) return nullptr;
@@ -57,6 +59,7 @@ int next_key(bool quoted) {
     if (posflag) upmode();
     if (cmd_offset > CMDBUFLEN - 2) {
         mlwrite("? command too long");
+        record_full = true;
         return isterm;
     }
     key_kbdptr = kbdptr;
@@ -191,7 +194,12 @@ int run_isearch(int dir) {
                 return FALSE;
             }
             if (expc == quotec) {
+                record_full = false;
                 expc = next_key(true);
+                if (record_full) {
+                    setjtable();
+                    return TRUE;
+                }
                 c = ectoc(expc);
             } else if ((expc > 255 || expc == 0) && c != '\t' && c != '\r') {
                 CommandFn fn = bound_command(expc);

@@ -145,6 +145,14 @@ TEST_F(ISearch, Limits) {
     EXPECT_EQ(fisearch(FALSE, 1), TRUE);
     EXPECT_NE(shown().find("? command too long"), std::string::npos);
     EXPECT_FALSE(eexitflag);  // no key was read beyond them
+
+    // Also when the key that finds no room is one being quoted.
+    fresh(sample, 0, "zz");
+    std::vector<std::string> keys(254, "^S");
+    keys.push_back("^Q");
+    fake().keys(keys);
+    EXPECT_EQ(fisearch(FALSE, 1), TRUE);
+    EXPECT_STREQ(pat, "zz");
 }
 
 TEST_F(ISearch, TakingKeysBack) {
