@@ -181,12 +181,10 @@ std::vector<std::string> buffer_lines(const char *bname) {
     return lines;
 }
 
-// Counts the runs of macro buffers, and answers with a set status.
-std::vector<BUFFER *> runs;
-int run_status = TRUE;
-int record_run(BUFFER *bp) {
-    runs.push_back(bp);
-    return run_status;
+// Replace the text of bp by lines.
+void set_lines(BUFFER *bp, const std::vector<std::string> &lines) {
+    bclear(bp);
+    for (const std::string &l : lines) addline(bp, l.c_str());
 }
 
 class Bind : public ::testing::Test {
@@ -194,12 +192,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(norvik_test::start_editor());
         popflag = FALSE;  // list buffers in windows: no paging keys needed
-        runs.clear();
-        run_status = TRUE;
-        buffer_runner = record_run;
     }
     void TearDown() override {
-        buffer_runner = nullptr;
         norvik_test::stop_editor();
     }
     // Run one command on the scripted keys.
@@ -446,29 +440,16 @@ TEST_F(Bind, TransbindAndSetkeu) {
 }
 
 TEST_F(Bind, GetckeyTakesTheCommandLineArgument) {
-    static const char *arg;
-    command_line_argument = [](char *buf, int nbuf) {
-        std::snprintf(buf, (size_t)nbuf, "%s", arg);
-        return TRUE;
-    };
     clexec = TRUE;
-    arg = "^X^F";
+    execstr = "^X^F M-x";
     EXPECT_EQ(getckey(FALSE), 0x546);
-    arg = "M-x";
     EXPECT_EQ(getckey(TRUE), KEY_META | 'X');
+    clexec = FALSE;
     // bind-to-key takes both arguments from the line and echoes nothing.
-    static int turn;
-    turn = 0;
-    command_line_argument = [](char *buf, int nbuf) {
-        std::snprintf(buf, (size_t)nbuf, "%s", turn++ == 0 ? "nop" : "FNq");
-        return TRUE;
-    };
     fake().take_output();
-    EXPECT_EQ(bindtokey(FALSE, 1), TRUE);
+    EXPECT_EQ(docmd("bind-to-key nop FNq"), TRUE);
     EXPECT_EQ(getbind(KEY_FN | 'q')->k_ptr.fp, nullproc);
     EXPECT_EQ(fake().take_output().find("FNq"), std::string::npos);
-    clexec = FALSE;
-    command_line_argument = nullptr;
 }
 
 TEST_F(Bind, MacroToKeyRunsTheBuffer) {
@@ -479,6 +460,9 @@ TEST_F(Bind, MacroToKeyRunsTheBuffer) {
 
     BUFFER *mp = bfind("[mymac]", TRUE, BUF_INVISIBLE);
     ASSERT_NE(mp, nullptr);
+    set_lines(mp, {"forward-character"});
+    ASSERT_EQ(linstr("abcdefgh"), TRUE);
+    curwp->w_doto = 0;
     EXPECT_EQ(run(macrotokey, {"mymac", "^M", "^XQ"}), TRUE);
     EXPECT_STREQ(lastmesg, ": macro-to-key mymac ^XQ");
     KEYTAB *ktp = getbind(KEY_CTLX | 'Q');
@@ -488,16 +472,13 @@ TEST_F(Bind, MacroToKeyRunsTheBuffer) {
 
     // Run n times, stop at the first failure, not at all for n <= 0.
     EXPECT_EQ(execkey(ktp, TRUE, 3), TRUE);
-    EXPECT_EQ(runs.size(), 3u);
-    EXPECT_EQ(runs[0], mp);
-    runs.clear();
-    run_status = FALSE;
+    EXPECT_EQ(curwp->w_doto, 3);
+    set_lines(mp, {"forward-character", "no-such-command"});
     EXPECT_EQ(execkey(ktp, TRUE, 3), FALSE);
-    EXPECT_EQ(runs.size(), 1u);
-    runs.clear();
+    EXPECT_EQ(curwp->w_doto, 4);
     EXPECT_EQ(execkey(ktp, TRUE, 0), TRUE);
     EXPECT_EQ(execkey(ktp, TRUE, -2), TRUE);
-    EXPECT_TRUE(runs.empty());
+    EXPECT_EQ(curwp->w_doto, 4);
 
     // Rebinding the key to a command re-points the same slot.
     EXPECT_EQ(run(bindtokey, {"nop", "^M", "^XQ"}), TRUE);
@@ -527,14 +508,12 @@ TEST_F(Bind, DeletedMacroBufferIsNotRun) {
     EXPECT_EQ(bufhook.k_type, BIND_NONE);
     EXPECT_EQ(execute(KEY_CTLX | 'Q', FALSE, 1), FALSE);
     EXPECT_STREQ(lastmesg, "[Key not bound]");
-    EXPECT_TRUE(runs.empty());
 
     // A stale pointer that escaped deletion is refused, not followed.
     KEYTAB stale = {KEY_CTLX | 'W', BIND_BUFFER, {nullptr}};
     stale.k_ptr.buf = reinterpret_cast<BUFFER *>(&stale);
     EXPECT_EQ(execkey(&stale, FALSE, 1), FALSE);
     EXPECT_STREQ(lastmesg, "Macro not defined");
-    EXPECT_TRUE(runs.empty());
 }
 
 TEST_F(Bind, DescribeBindingsLayout) {

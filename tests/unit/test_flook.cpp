@@ -1,5 +1,5 @@
-// The search for startup, command and help files, and the hand-over of
-// the found file to the command-file runner.
+// The search for startup, command and help files, and the running of the
+// file found.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -11,18 +11,25 @@
 #include <vector>
 
 #include "command/bind.h"
+#include "fake_terminal.h"
 #include "macro/exec.h"
+#include "text/buffer.h"
 #include "text/limits.h"
 
 using namespace norvik;
 
 namespace {
 
-std::vector<std::string> ran;
-int runner_status = TRUE;
-int record_file(const char *fname) {
-    ran.push_back(fname);
-    return runner_status;
+// The files that ran since the last call: each file made by touch() stores
+// its own path as the procedure [ran] when it is run.
+std::vector<std::string> take_ran() {
+    std::vector<std::string> lines;
+    BUFFER *bp = bfind("[ran]", FALSE, 0);
+    if (bp == nullptr) return lines;
+    for (LINE *lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp))
+        lines.emplace_back(reinterpret_cast<const char *>(lp->l_text), llength(lp));
+    bclear(bp);
+    return lines;
 }
 
 bool exists(const std::string &p) { return access(p.c_str(), R_OK) == 0; }
@@ -52,21 +59,21 @@ protected:
         ASSERT_EQ(chdir(cwd.c_str()), 0);
         setenv("HOME", home.c_str(), 1);
         setenv("PATH", (p1 + ":" + p2).c_str(), 1);
-        ran.clear();
-        runner_status = TRUE;
-        command_file_runner = record_file;
+        ASSERT_TRUE(norvik_test::start_editor());
     }
     void TearDown() override {
-        command_file_runner = nullptr;
+        norvik_test::stop_editor();
         ASSERT_EQ(chdir(saved_cwd.c_str()), 0);
         if (had_home) setenv("HOME", saved_home.c_str(), 1); else unsetenv("HOME");
         if (had_path) setenv("PATH", saved_path.c_str(), 1); else unsetenv("PATH");
         std::string cmd = "rm -rf '" + root + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
-    void touch(const std::string &path) {
-        int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+    void touch(const std::string &path, const std::string &text = "") {
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE(fd, 0) << path;
+        std::string script = text.empty() ? "store-procedure ran\n" + path + "\n!endm\n" : text;
+        ASSERT_EQ(write(fd, script.data(), script.size()), (ssize_t)script.size());
         close(fd);
     }
     static std::string found(const char *name, int hflag) {
@@ -150,23 +157,21 @@ TEST_F(Flook, StartupFileSkipsTheWorkingDirectory) {
     touch(cwd + "/rel/.vedrarc");
     setenv("PATH", (std::string(".:") + ":rel:" + p1).c_str(), 1);
     EXPECT_EQ(startup(""), TRUE);
-    EXPECT_TRUE(ran.empty()) << ran[0];
+    EXPECT_EQ(take_ran(), std::vector<std::string>{});
 
     touch(p1 + "/.vedrarc");
     EXPECT_EQ(startup(""), TRUE);
-    EXPECT_EQ(ran, std::vector<std::string>{p1 + "/.vedrarc"});
+    EXPECT_EQ(take_ran(), std::vector<std::string>{p1 + "/.vedrarc"});
 
     // Started in the home directory, its own file counts.
-    ran.clear();
     setenv("HOME", cwd.c_str(), 1);
     EXPECT_EQ(startup(""), TRUE);
-    EXPECT_EQ(ran, std::vector<std::string>{cwd + "/.vedrarc"});
+    EXPECT_EQ(take_ran(), std::vector<std::string>{cwd + "/.vedrarc"});
 
-    ran.clear();
     setenv("HOME", home.c_str(), 1);
     touch(home + "/.vedrarc");
     EXPECT_EQ(startup(""), TRUE);
-    EXPECT_EQ(ran, std::vector<std::string>{home + "/.vedrarc"});
+    EXPECT_EQ(take_ran(), std::vector<std::string>{home + "/.vedrarc"});
 }
 
 TEST_F(Flook, StartupNamesAndStatus) {
@@ -178,22 +183,18 @@ TEST_F(Flook, StartupNamesAndStatus) {
         std::string arg;
         std::vector<std::string> ran;
     } cases[] = {
-        {"foo", {"foo.cmd"}},
-        {"foo.rc", {"foo.rc"}},
+        {"foo", {cwd + "/foo.cmd"}},
+        {"foo.rc", {cwd + "/foo.rc"}},
         {p2 + "/x", {}},  // only that path: no x.cmd there
         {p1 + "/x", {p1 + "/x.cmd"}},
         {"missing", {}},
         {std::string(300, 'a'), {}},
     };
     for (const Case &c : cases) {
-        ran.clear();
         EXPECT_EQ(startup(c.arg.c_str()), TRUE) << c.arg;
-        EXPECT_EQ(ran, c.ran) << c.arg;
+        EXPECT_EQ(take_ran(), c.ran) << c.arg;
     }
-    // The runner's status is the result; without a runner nothing runs.
-    runner_status = FALSE;
+    // The file's status is the result.
+    touch(cwd + "/foo.cmd", "no-such-command\n");
     EXPECT_EQ(startup("foo"), FALSE);
-    command_file_runner = nullptr;
-    EXPECT_EQ(startup("foo"), TRUE);
-    EXPECT_EQ(dofile("foo.cmd"), TRUE);
 }

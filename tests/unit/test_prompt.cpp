@@ -117,32 +117,23 @@ TEST_F(Prompt, NoEchoAndNoPrompt) {
 }
 
 TEST_F(Prompt, ArgumentsFromTheCommandLine) {
-    static int calls;
-    calls = 0;
-    command_line_argument = [](char *buf, int nbuf) {
-        ++calls;
-        std::snprintf(buf, (size_t)nbuf, "%s", "forward-character");
-        return TRUE;
-    };
     clexec = TRUE;
+    execstr = "forward-character forward-character";
     char buf[8];
     fake().take_output();
     EXPECT_EQ(mlreply("Ignored: ", buf, (int)sizeof buf), TRUE);
     EXPECT_STREQ(buf, "forward");  // cut to the caller's room
     EXPECT_EQ(getname(": "), forwchar);
-    EXPECT_EQ(calls, 2);
+    EXPECT_STREQ(execstr, "");
     EXPECT_EQ(fake().take_output().find("Ignored"), std::string::npos);
     // The yes/no question still reads the keyboard.
     fake().keys({"y"});
     EXPECT_EQ(mlyesno("Sure"), TRUE);
-    clexec = FALSE;
 
-    // Without the macro language there is nothing left on a line.
-    command_line_argument = nullptr;
-    clexec = TRUE;
-    buf[0] = 'x';
-    EXPECT_EQ(macarg(buf), TRUE);
-    EXPECT_STREQ(buf, "");
+    // A line that has run out of arguments gives empty ones.
+    char tok[NSTRING] = "x";
+    EXPECT_EQ(macarg(tok), TRUE);
+    EXPECT_STREQ(tok, "");
     clexec = FALSE;
 }
 
