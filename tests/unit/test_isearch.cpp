@@ -166,7 +166,7 @@ TEST_F(ISearch, TakingKeysBack) {
         {sample, 0, "", {"^XS", "^Q", "^H", "^H", "w", "^["}, 6, "w", 1},  // a quoted ^H
         // A quoted quote key is a character: taking back the key after it
         // keeps both.
-        {"xa\x11 a\x11", 0, "", {"^XS", "a", "^Q", "^Q", "b", "^H", "^S", "^["}, 7, "a\x11", 1},
+        {"xa\x11 a\x11", 0, "", {"^XS", "a", "^Q", "^Q", "b", "^H", "^S", "^["}, 6, "a\x11", 1},
     };
     for (const ISearchCase &c : cases) {
         fresh(c.text, c.from, c.old_pattern);
