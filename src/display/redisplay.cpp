@@ -719,6 +719,47 @@ void updupd(int force) {
     }
 }
 
+namespace {
+
+constexpr int MAX_SHIFT = 32;  // longest insertion or deletion looked for
+
+bool has_span(const VIDEO *vp) { return vp->v_left < vp->v_right; }
+
+// When the changed part [first, last) of a row is the old text with k
+// characters inserted (or deleted) at its start, shift the terminal's row
+// with its own insert (delete) operation and make the physical image
+// follow, so only the k new characters and whatever reached the row's end
+// remain to be sent. A row with reverse video or colours other than the
+// global ones is left alone: the terminal would fill with the wrong ones.
+void shift_row(int row, VIDEO *vp, VIDEO *pp, int first, int last) {
+    int nc = ncols();
+    int span = last - first;
+    if (span <= MOVE_COST + 2 || has_span(vp) || has_span(pp)) return;
+    if (vp->v_fcolor != gfcolor || vp->v_bcolor != gbcolor) return;
+    const unsigned char *nv = vp->v_text + first;
+    const unsigned char *ov = pp->v_text + first;
+    int limit = span - 1 < MAX_SHIFT ? span - 1 : MAX_SHIFT;
+    for (int k = 1; k <= limit; ++k) {
+        if (span - k <= MOVE_COST + 2) return;  // writing the rest is as cheap
+        if (term.t_insch != nullptr && std::memcmp(ov, nv + k, (size_t)(span - k)) == 0) {
+            movecursor(row, first);
+            term.t_insch(k);
+            std::memmove(pp->v_text + first + k, pp->v_text + first, (size_t)(nc - first - k));
+            std::memset(pp->v_text + first, ' ', (size_t)k);
+            return;
+        }
+        if (term.t_delch != nullptr && std::memcmp(ov + k, nv, (size_t)(span - k)) == 0) {
+            movecursor(row, first);
+            term.t_delch(k);
+            std::memmove(pp->v_text + first, pp->v_text + first + k, (size_t)(nc - first - k));
+            std::memset(pp->v_text + nc - k, ' ', (size_t)k);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 void update_line(int row, VIDEO *vp, VIDEO *pp) {
     int nc = ncols();
     bool full = (pp->v_flag & ROW_UNKNOWN) != 0;
@@ -745,6 +786,18 @@ void update_line(int row, VIDEO *vp, VIDEO *pp) {
     }
     int last = nc;
     while (last > first && !differs(last - 1)) --last;
+    if (!full) {
+        shift_row(row, vp, pp, first, last);
+        while (first < nc && !differs(first)) ++first;
+        last = nc;
+        while (last > first && !differs(last - 1)) --last;
+        if (first == nc) {
+            pp->v_left = vp->v_left;
+            pp->v_right = vp->v_right;
+            vp->v_flag &= ~ROW_CHANGED;
+            return;
+        }
+    }
 
     // Erase to the end instead of writing blanks: everything from the
     // erase column on must be a plain blank in the new row.

@@ -38,6 +38,12 @@ struct TERM {
     // position is unknown afterwards (setting a scroll region homes the
     // cursor on many terminals), so the caller moves it before writing.
     int (*t_scroll)(int top, int bot, int n);
+    // Insert n blanks at the cursor, shifting the rest of the row right
+    // (characters pushed past the edge are lost), or delete n characters
+    // at the cursor, the row closing up with blanks at its end. The cursor
+    // stays where it is. NULL when the terminal cannot do it.
+    int (*t_insch)(int n);
+    int (*t_delch)(int n);
 };
 
 extern TERM term;

@@ -138,6 +138,8 @@ char *reset_str = nullptr;  // `is`, sent again when the terminal is closed
 // Scrolling capabilities; what exists decides how t_scroll works.
 char *cap_cs, *cap_sf, *cap_sr, *cap_SF, *cap_SR;
 char *cap_al, *cap_dl, *cap_AL, *cap_DL;
+// Character insert and delete, used to shift the rest of a row.
+char *cap_ic, *cap_IC, *cap_dc, *cap_DC;
 int screen_lines = 0;  // the terminal's lines (`li`), for the full region
 
 char outbuf[OBUFSIZE];
@@ -294,6 +296,9 @@ int scscroll(int top, int bot, int n) {
     return TRUE;
 }
 
+int scinsch(int n) { return repeat_pad(cap_ic, cap_IC, n); }
+int scdelch(int n) { return repeat_pad(cap_dc, cap_DC, n); }
+
 }  // namespace
 
 void putpad(const char *s) {
@@ -346,6 +351,15 @@ int scopen() {
     cap_AL = fetch("AL");
     cap_DL = fetch("DL");
     term.t_scroll = region_scrolls() || insdel_scrolls() ? scscroll : nullptr;
+    // Terminals that need an insert or delete mode around these are left
+    // out: the display then rewrites the row instead.
+    cap_ic = fetch("ic");
+    cap_IC = fetch("IC");
+    cap_dc = fetch("dc");
+    cap_DC = fetch("DC");
+    bool needs_mode = tgetstr("dm", nullptr) != nullptr;
+    term.t_insch = cap_ic != nullptr || cap_IC != nullptr ? scinsch : nullptr;
+    term.t_delch = !needs_mode && (cap_dc != nullptr || cap_DC != nullptr) ? scdelch : nullptr;
 
     for (const KeyBind &kb : keybind) addkey(tgetstr(kb.name, nullptr), kb.value);
     for (const CommonKey &ck : common_keys) addkey(ck.seq, ck.code);
@@ -553,6 +567,8 @@ void term_use_driver() {
     term.t_setfor = scfcol;
     term.t_setback = scbcol;
     term.t_scroll = nullptr;
+    term.t_insch = nullptr;
+    term.t_delch = nullptr;
     typahead_fn = tty_typahead;
 }
 

@@ -44,6 +44,28 @@ int f_open() {
             }
             return norvik::TRUE;
         };
+    norvik::term.t_insch = nullptr;
+    norvik::term.t_delch = nullptr;
+    if (the_fake.has_insdel) {
+        norvik::term.t_insch = [](int n) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "\x1b[%d@", n);
+            emit(buf);
+            std::string &r = grid[the_fake.cursor_row];
+            r.insert((size_t)the_fake.cursor_col, (size_t)n, ' ');
+            r.resize((size_t)the_fake.cols);
+            return norvik::TRUE;
+        };
+        norvik::term.t_delch = [](int n) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "\x1b[%dP", n);
+            emit(buf);
+            std::string &r = grid[the_fake.cursor_row];
+            r.erase((size_t)the_fake.cursor_col, (size_t)n);
+            r.resize((size_t)the_fake.cols, ' ');
+            return norvik::TRUE;
+        };
+    }
     the_fake.opened = true;
     grid_reset();
     return 0;
@@ -141,6 +163,8 @@ void FakeTerminal::install() {
     term.t_setfor = f_colour;
     term.t_setback = f_colour;
     term.t_scroll = nullptr;
+    term.t_insch = nullptr;
+    term.t_delch = nullptr;
     typahead_fn = f_typahead;
 }
 

@@ -19,6 +19,7 @@ struct FakeTerminal {
     bool has_eol = true;         // the terminal can erase to end of line
     bool has_rev = true;         // reverse video
     bool has_scroll = true;      // scroll region / insert-delete line
+    bool has_insdel = true;      // insert and delete characters
     std::vector<int> input;      // raw input units still to deliver
     size_t input_pos = 0;
     std::string output;          // every byte sent, cursor moves as "\x1b[r;cH"
