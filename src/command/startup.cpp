@@ -75,8 +75,9 @@ struct CommandLine {
 int set_option_variable(const char *text, const char *value) {
     char name[NVSIZE];
     bytecopy(name, text, NVSIZE - 1);
-    int index = findvar(name);
-    if (index < 0) {
+    VDESC vd;
+    findvar(name, &vd, NVSIZE);
+    if (vd.v_type == VAR_NONE) {
         mlwrite("%%No such variable as '%s'", name);
         return 0;
     }
@@ -84,7 +85,7 @@ int set_option_variable(const char *text, const char *value) {
         mlwrite("%%No value given for '%s'", name);
         return 0;
     }
-    setvar_index(index, value);
+    svar(&vd, value);
     return 1;
 }
 
@@ -264,6 +265,7 @@ void clean() {
         if (zotbuf(bp) != TRUE) break;  // cannot happen: nothing shows or runs it
     }
     curbp = blistp = slistp = nullptr;
+    varclean();
     clear_ring(FALSE, 1);
     search_free();
     replace_reset();
