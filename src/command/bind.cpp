@@ -9,6 +9,7 @@
 #include "files/file.h"
 #include "files/fileio.h"
 #include "host/dirscan.h"
+#include "host/progdir.h"
 #include "macro/exec.h"
 #include "prompt/prompt.h"
 #include "terminal/term.h"
@@ -488,10 +489,13 @@ const char *flook_search(const char *fname, int hflag, int skip_cwd) {
 
     // The installed and the build-tree data directories follow the
     // classic ones, so the help file is found without a system install.
-    const char *tables[] = {pathname[2], pathname[3], NORVIK_DATADIR, NORVIK_BUILD_DATADIR,
+    // The directories beside the running binary come first among these,
+    // so a build tree or a moved prefix finds its own files.
+    const char *tables[] = {pathname[2],         pathname[3],         program_data_dir(0),
+                            program_data_dir(1), NORVIK_DATADIR,      NORVIK_BUILD_DATADIR,
                             pathname[4]};
     for (const char *dir : tables) {
-        if (skip_cwd && dir[0] != '/') continue;
+        if (dir == nullptr || (skip_cwd && dir[0] != '/')) continue;
         if (candidate(dir, false, fname)) return fspec;
     }
     fspec[0] = '\0';
