@@ -95,8 +95,19 @@ LINE *buffer_line_at(BUFFER *bp, int i) {
     return lp;
 }
 
-// errormesg for line i of an execution (i == nlines: one past the last).
-void report(const char *msg, BUFFER *bp, int i) { errormesg(msg, bp, buffer_line_at(bp, i)); }
+void show_error(const char *msg, BUFFER *bp, int line) {
+    exec_error = TRUE;
+    char name[NBUFN * 2];
+    bytecopy(name, bp->b_bname, NBUFN - 1);
+    makelit(name, (int)sizeof name);
+    char text[NSTRING * 2];
+    std::snprintf(text, sizeof text, "\n%s in < %s> at line %d", msg, name, line);
+    mlforce(text);
+}
+
+// errormesg for line i of an execution's text (i == nlines: one past the
+// last), whatever has become of the buffer since.
+void report(const char *msg, BUFFER *bp, int i) { show_error(msg, bp, i + 1); }
 
 int directive(const char *p) {
     for (int d = 0; d < NUMDIRS; ++d)
@@ -465,20 +476,14 @@ void freewhile(WHBLOCK *wp) {
 }
 
 void errormesg(const char *msg, BUFFER *bp, LINE *lp) {
-    exec_error = TRUE;
     int line = 1;
     for (LINE *p = lforw(bp->b_linep); p != lp && p != bp->b_linep; p = lforw(p)) ++line;
-    char name[NBUFN * 2];
-    bytecopy(name, bp->b_bname, NBUFN - 1);
-    makelit(name, (int)sizeof name);
-    char text[NSTRING * 2];
-    std::snprintf(text, sizeof text, "\n%s in < %s> at line %d", msg, name, line);
-    mlforce(text);
+    show_error(msg, bp, line);
 }
 
 int dobuf(BUFFER *bp) {
     if (macro_depth >= MAX_MACRO_DEPTH) {
-        errormesg("%%Macros nested too deeply", bp, lforw(bp->b_linep));
+        show_error("%%Macros nested too deeply", bp, 1);
         return FALSE;
     }
     // Directive lines point execstr into this execution's text; the caller
@@ -492,7 +497,7 @@ int dobuf(BUFFER *bp) {
     int status = FALSE;
     Script s;
     if (!load_script(bp, s)) {
-        errormesg("%%Out of Memory during macro execution", bp, lforw(bp->b_linep));
+        show_error("%%Out of Memory during macro execution", bp, 1);
     } else {
         bool ok;
         WHBLOCK *whlist = scan_loops(bp, s, &ok);
