@@ -1,10 +1,16 @@
 #include "edit/word.h"
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "command/loop.h"
+#include "display/message.h"
 #include "edit/motion.h"
+#include "edit/region.h"
 #include "text/chars.h"
+#include "text/columns.h"
+#include "text/kill_ring.h"
 #include "text/line.h"
 #include "text/records.h"
 
@@ -12,6 +18,106 @@ namespace norvik {
 
 unsigned char wordlist[256];
 int wlflag;
+
+namespace {
+
+// A count turned around for the opposite motion, without overflowing.
+int reversed(int n) { return n == INT_MIN ? INT_MAX : -n; }
+
+bool at_eol() { return curwp->w_doto == llength(curwp->w_dotp); }
+
+// Character motion by a count that may exceed an int.
+int forward_by(long n) {
+    while (n > 0) {
+        int step = n > INT_MAX ? INT_MAX : (int)n;
+        if (forwchar(FALSE, step) == FALSE) return FALSE;
+        n -= step;
+    }
+    return TRUE;
+}
+
+int back_by(long n) {
+    while (n > 0) {
+        int step = n > INT_MAX ? INT_MAX : (int)n;
+        if (backchar(FALSE, step) == FALSE) return FALSE;
+        n -= step;
+    }
+    return TRUE;
+}
+
+void kill_prepare() {
+    if ((lastflag & CMD_KILL) == 0) next_kill();
+    thisflag |= CMD_KILL;
+}
+
+// The case commands: convert(first, c) gives the new byte of a word's
+// character, first telling whether it starts the word.
+int case_words(int n, int (*convert)(bool first, int c)) {
+    if (curbp->b_mode & MODE_VIEW) return rdonly();
+    if (n < 0) return FALSE;
+    while (n-- > 0) {
+        while (!inword())
+            if (forwchar(FALSE, 1) == FALSE) return FALSE;
+        bool first = true;
+        while (inword()) {
+            int c = lgetc(curwp->w_dotp, curwp->w_doto);
+            int to = convert(first, c);
+            if (to != c) {
+                lputc(curwp->w_dotp, curwp->w_doto, to);
+                lchange(WIN_HARD);
+            }
+            first = false;
+            if (forwchar(FALSE, 1) == FALSE) return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+// The word rule of count-words, whatever the word list says.
+bool counts_as_word(int c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// The column after c in the filler's count: tabs every 8 whatever the
+// display's tab size. A count already beyond any fill column stays put.
+int fill_column_after(int col, unsigned char c) {
+    if (col > INT_MAX - 16) return col;
+    return next_column(col, c, 8);
+}
+
+// Move every reference to lp (tops, dots and marks of every window) to
+// the start of to: the lines of a refilled paragraph are replaced.
+void move_references(LINE *lp, LINE *to) {
+    for (SCREEN *sp = first_screen; sp != nullptr; sp = sp->s_next_screen)
+        for (WINDOW *wp = sp->s_first_window; wp != nullptr; wp = wp->w_wndp) {
+            if (wp->w_linep == lp) wp->w_linep = to;
+            if (wp->w_dotp == lp) {
+                wp->w_dotp = to;
+                wp->w_doto = 0;
+            }
+            for (int i = 0; i < MARK_COUNT; ++i)
+                if (wp->w_markp[i] == lp) {
+                    wp->w_markp[i] = to;
+                    wp->w_marko[i] = 0;
+                }
+        }
+}
+
+// Insert len bytes of text at dot in one step (runs of a filled line can
+// be long; byte-by-byte insertion would reallocate every 16 bytes).
+int insert_run(const unsigned char *text, long len) {
+    while (len > 0) {
+        int step = len > (1L << 30) ? (1 << 30) : (int)len;
+        int status = linsert(step, ' ');
+        if (status != TRUE) return status;
+        std::memcpy(curwp->w_dotp->l_text + curwp->w_doto - step, text, (size_t)step);
+        text += step;
+        len -= step;
+    }
+    return TRUE;
+}
+
+}  // namespace
 
 void word_reset() {
     std::memset(wordlist, 0, sizeof wordlist);
@@ -56,6 +162,301 @@ int wrapword(int, int) {
         curwp->w_fcol = 0;
         curwp->w_flag |= WIN_HARD | WIN_MOVE | WIN_MODE;
     }
+    return TRUE;
+}
+
+int forwword(int f, int n) {
+    if (n < 0) return backword(f, reversed(n));
+    while (n-- > 0) {
+        while (inword())
+            if (forwchar(FALSE, 1) == FALSE) return FALSE;
+        while (!inword())
+            if (forwchar(FALSE, 1) == FALSE) return FALSE;
+    }
+    return TRUE;
+}
+
+int endword(int f, int n) {
+    if (n < 0) return backword(f, reversed(n));
+    while (n-- > 0) {
+        while (!inword())
+            if (forwchar(FALSE, 1) == FALSE) return FALSE;
+        while (inword())
+            if (forwchar(FALSE, 1) == FALSE) return FALSE;
+    }
+    return TRUE;
+}
+
+int backword(int f, int n) {
+    if (n < 0) return forwword(f, reversed(n));
+    if (backchar(FALSE, 1) == FALSE) return FALSE;
+    while (n-- > 0) {
+        while (!inword())
+            if (backchar(FALSE, 1) == FALSE) return FALSE;
+        while (inword())
+            if (backchar(FALSE, 1) == FALSE) return FALSE;
+    }
+    return forwchar(FALSE, 1);
+}
+
+int upperword(int, int n) {
+    return case_words(n, [](bool, int c) { return is_lower(c) ? upperc(c) : c; });
+}
+
+int lowerword(int, int n) {
+    return case_words(n, [](bool, int c) { return is_upper(c) ? lowerc(c) : c; });
+}
+
+int capword(int, int n) {
+    return case_words(n, [](bool first, int c) {
+        if (first) return is_lower(c) ? upperc(c) : c;
+        return is_upper(c) ? lowerc(c) : c;
+    });
+}
+
+int delfword(int, int n) {
+    if (curbp->b_mode & MODE_VIEW) return rdonly();
+    if (n < 0) return FALSE;
+    LINE *dotp = curwp->w_dotp;
+    int doto = curwp->w_doto;
+    long size = 0;
+    auto step = [&size]() {
+        if (forwchar(FALSE, 1) == FALSE) return false;
+        ++size;
+        return true;
+    };
+
+    while (!inword())
+        if (!step()) return FALSE;
+    if (n == 0) {
+        while (inword())
+            if (!step()) return FALSE;
+    } else {
+        while (n-- > 0) {
+            while (at_eol())
+                if (!step()) return FALSE;
+            while (inword())
+                if (!step()) return FALSE;
+            if (n != 0)
+                while (!inword())
+                    if (!step()) return FALSE;
+        }
+        // The blanks and line ends after the last word go too; the end
+        // of the buffer ends them quietly.
+        for (;;) {
+            if (!at_eol()) {
+                int c = lgetc(curwp->w_dotp, curwp->w_doto);
+                if (c != ' ' && c != '\t') break;
+            }
+            if (!step()) break;
+        }
+    }
+    curwp->w_dotp = dotp;
+    curwp->w_doto = doto;
+    kill_prepare();
+    return ldelete(size, TRUE);
+}
+
+int delbword(int, int n) {
+    if (curbp->b_mode & MODE_VIEW) return rdonly();
+    if (n <= 0) return FALSE;
+    if (backchar(FALSE, 1) == FALSE) return FALSE;
+    long size = 0;
+    bool at_start = false;
+    while (n-- > 0 && !at_start) {
+        while (!inword()) {
+            if (backchar(FALSE, 1) == FALSE) {
+                // Only blanks back to the start of the buffer: they all
+                // go, the first one included.
+                ++size;
+                at_start = true;
+                break;
+            }
+            ++size;
+        }
+        while (!at_start && inword()) {
+            ++size;
+            if (backchar(FALSE, 1) == FALSE) at_start = true;
+        }
+    }
+    // Stopped by the start of the buffer, dot is on the first character,
+    // which was counted; otherwise on the blank before the word.
+    if (!at_start && forwchar(FALSE, 1) == FALSE) return FALSE;
+    if (forward_by(size) == FALSE) return FALSE;
+    kill_prepare();
+    return ldelete(-size, TRUE);
+}
+
+void reform(const unsigned char *text, long len, unsigned char *brk) {
+    long word = 0;  // where the current word starts
+    int col = 0;
+    long i = 0;
+    while (i < len) {
+        unsigned char c = text[i];
+        col = fill_column_after(col, c);
+        if (c == ' ' || c == '\t') {
+            if (col > fillcol) {
+                brk[i] = 1;
+                col = 0;
+            }
+            word = ++i;
+        } else if (col > fillcol && word != 0 && !brk[word - 1]) {
+            // The word goes to a new line and is measured again there.
+            brk[word - 1] = 1;
+            col = 0;
+            i = word;
+        } else {
+            ++i;
+        }
+    }
+}
+
+int fillpara(int, int) {
+    if (curbp->b_mode & MODE_VIEW) return rdonly();
+    if (fillcol == 0) {
+        mlwrite("No fill column set");
+        return FALSE;
+    }
+    LINE *odotp = curwp->w_dotp;
+    int odoto = curwp->w_doto;
+    LINE *hdr = curbp->b_linep;
+
+    gotoeop(FALSE, 1);
+    LINE *eop = lforw(curwp->w_dotp);
+    gotobop(FALSE, 1);
+    LINE *bop = curwp->w_dotp;
+
+    long total = 0;
+    LINE *lp;
+    for (lp = bop; lp != eop && lp != hdr; lp = lforw(lp)) total += (long)llength(lp) + 1;
+    if (lp != eop) return FALSE;  // the paragraph's ends are not in order
+    if (total == 0) return TRUE;
+
+    unsigned char *text = (unsigned char *)std::malloc((size_t)total);
+    unsigned char *brk = (unsigned char *)std::calloc((size_t)total, 1);
+    if (text == nullptr || brk == nullptr) {
+        std::free(text);
+        std::free(brk);
+        mlforce("%%Out of memory");
+        curwp->w_dotp = odotp;
+        curwp->w_doto = odoto;
+        return FALSE;
+    }
+
+    // Joined with one space per line end; count what lies from the old
+    // dot to the end of the paragraph, to find dot again afterwards.
+    long len = 0, count = 0;
+    bool seen = false;
+    for (lp = bop; lp != eop; lp = lforw(lp)) {
+        std::memcpy(text + len, lp->l_text, (size_t)llength(lp));
+        len += llength(lp);
+        text[len++] = ' ';
+        if (lp == odotp) {
+            seen = true;
+            count += (long)llength(lp) - odoto + 1;
+        } else if (seen) {
+            count += (long)llength(lp) + 1;
+        }
+    }
+    --len;
+    reform(text, len, brk);
+
+    // The new lines are built before the old ones, which go only once
+    // the new text is complete: running out of memory half way loses
+    // nothing.
+    LINE *before = lback(bop);
+    curwp->w_dotp = bop;
+    curwp->w_doto = 0;
+    int status = lnewline();
+    if (status == TRUE) {
+        curwp->w_dotp = lback(bop);
+        curwp->w_doto = 0;
+        for (long i = 0; i < len && status == TRUE;) {
+            if (brk[i]) {
+                status = lnewline();
+                ++i;
+                continue;
+            }
+            long j = i;
+            while (j < len && !brk[j]) ++j;
+            status = insert_run(text + i, j - i);
+            i = j;
+        }
+    }
+    std::free(text);
+    std::free(brk);
+
+    LINE *first = lforw(before);
+    LINE *stop = status == TRUE ? eop : bop;
+    if (status != TRUE) first = bop;  // undo: the partial text goes again
+    for (lp = status == TRUE ? bop : lforw(before); lp != stop;) {
+        LINE *next = lforw(lp);
+        move_references(lp, first);
+        lfree(lp);
+        lp = next;
+    }
+    if (status != TRUE) {
+        curwp->w_dotp = odotp;
+        curwp->w_doto = odoto;
+        return status;
+    }
+
+    curwp->w_dotp = eop;
+    curwp->w_doto = 0;
+    back_by(count);
+    if (curwp->w_fcol != 0) {
+        curwp->w_fcol = 0;
+        curwp->w_flag |= WIN_HARD | WIN_MOVE | WIN_MODE;
+    }
+    return TRUE;
+}
+
+int killpara(int, int n) {
+    if (curbp->b_mode & MODE_VIEW) return rdonly();
+    if (n < 0) return FALSE;
+    while (n-- > 0) {
+        gotoeop(FALSE, 1);
+        curwp->w_markp[0] = curwp->w_dotp;
+        curwp->w_marko[0] = curwp->w_doto;
+        gotobop(FALSE, 1);
+        curwp->w_doto = 0;
+        int status = killregion(FALSE, 1);
+        if (status != TRUE) return status;
+        ldelete(2, TRUE);
+        // A big count ends with the text, not after count idle rounds.
+        if (lforw(curbp->b_linep) == curbp->b_linep) break;
+    }
+    return TRUE;
+}
+
+int wordcount(int, int) {
+    REGION r;
+    int status = getregion(&r);
+    if (status != TRUE) return status;
+    long words = 0, chars = 0, lines = 0;
+    bool in_word = false;
+    LINE *lp = r.r_linep;
+    int off = r.r_offset;
+    for (long size = r.r_size; size > 0; --size) {
+        int c;
+        if (off == llength(lp)) {
+            c = '\r';
+            lp = lforw(lp);
+            off = 0;
+            ++lines;
+        } else {
+            c = lgetc(lp, off++);
+        }
+        bool w = counts_as_word(c);
+        if (w && !in_word) ++words;
+        in_word = w;
+        ++chars;
+    }
+    long avg = words > 0 ? 100 * chars / words : 0;
+    if (avg > INT_MAX) avg = INT_MAX;
+    if (lines >= INT_MAX) lines = INT_MAX - 1;
+    mlwrite("Words %D Chars %D Lines %d Avg chars/word %f", words, chars, (int)(lines + 1),
+            (int)avg);
     return TRUE;
 }
 
