@@ -329,8 +329,12 @@ int fillpara(int, int) {
     long total = 0;
     LINE *lp;
     for (lp = bop; lp != eop && lp != hdr; lp = lforw(lp)) total += (long)llength(lp) + 1;
-    if (lp != eop) return FALSE;  // the paragraph's ends are not in order
-    if (total == 0) return TRUE;
+    if (lp != eop || total == 0) {
+        // Nothing to fill, or the paragraph's ends are not in order.
+        curwp->w_dotp = odotp;
+        curwp->w_doto = odoto;
+        return lp == eop ? TRUE : FALSE;
+    }
 
     unsigned char *text = (unsigned char *)std::malloc((size_t)total);
     unsigned char *brk = (unsigned char *)std::calloc((size_t)total, 1);
