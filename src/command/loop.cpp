@@ -8,6 +8,7 @@
 #include "display/redisplay.h"
 #include "edit/cmode.h"
 #include "files/file.h"
+#include "files/lock.h"
 #include "host/date.h"
 #include "prompt/prompt.h"
 #include "terminal/term.h"
@@ -17,6 +18,7 @@
 #include "text/line.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace norvik {
@@ -248,6 +250,14 @@ int quit(int f, int n) {
             mlerase();
             return s;
         }
+    }
+    if (lockrel() != TRUE) {
+        // The lock messages stay on the screen the editor leaves behind.
+        term.t_putchar('\n');
+        term.t_putchar('\r');
+        term.t_close();
+        term.t_kclose();
+        std::exit(1);
     }
     meexit(f ? n : 0);
     mlerase();

@@ -15,6 +15,7 @@
 #include "display/window.h"
 #include "files/crypt.h"
 #include "files/fileio.h"
+#include "files/lock.h"
 #include "host/dirscan.h"
 #include "macro/exec.h"
 #include "prompt/prompt.h"
@@ -112,12 +113,10 @@ void files_reset() {
     ssave = TRUE;
     tmpseed = 0;
     ffreset();
+    lock_reset();
 }
 
-int file_lock_check(const char *fname) {
-    (void)fname;
-    return TRUE;
-}
+int file_lock_check(const char *fname) { return lockchk(fname); }
 
 const char *makename(char *bname, const char *fname) {
     const char *base = std::strrchr(fname, '/');

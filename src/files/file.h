@@ -18,9 +18,8 @@ int writeout(const char *fname, const char *mode);
 const char *makename(char *bname, const char *fname);
 void unqname(char *name);
 
-// The lock check before a file is read for editing: TRUE when it may be
-// read, ABORT when not. Lock files are not in this build yet, so every
-// file may be read; the lock module's lockchk goes here.
+// The lock check before a file is read for editing (lockchk): TRUE when
+// it may be read, ABORT when not.
 int file_lock_check(const char *fname);
 
 int fileread(int f, int n);   // "read-file"

@@ -59,11 +59,13 @@ protected:
         ss << in.rdbuf();
         return ss.str();
     }
+    // The files of the directory, without the lock directory that reading
+    // for editing makes.
     std::set<std::string> listing() {
         std::set<std::string> names;
         DIR *d = opendir(dir.c_str());
         while (struct dirent *e = readdir(d))
-            if (e->d_name[0] != '.') names.insert(e->d_name);
+            if (e->d_name[0] != '.' && std::strcmp(e->d_name, "_xlk") != 0) names.insert(e->d_name);
         closedir(d);
         return names;
     }
