@@ -432,7 +432,10 @@ int help(int, int) {
 
 // --- startup and help file search ---
 
+// A directory opens for reading too ("/usr/local/" + "lib"), but it is no
+// file to run or show.
 static bool readable(const char *fn) {
+    if (!fregular(fn)) return false;
     if (ffropen(fn) != FIO_SUCCESS) return false;
     ffclose();
     return true;

@@ -681,19 +681,23 @@ int execfile(int, int n) {
     char fname[NSTRING + 4];
     int status = mlreply("File to execute: ", fname, NSTRING - 1);
     if (status != TRUE) return status;
+    // flook may answer with the name it was given: the path is copied
+    // before the name changes again.
+    char path[NFILEN];
     const char *found = flook(fname, TRUE);
     if (found == nullptr && std::strchr(fname, '.') == nullptr) {
         int len = (int)std::strlen(fname);
         std::memcpy(fname + len, ".cmd", 5);
         found = flook(fname, TRUE);
+        if (found != nullptr) bytecopy(path, found, NFILEN - 1);
         fname[len] = '\0';
+    } else if (found != nullptr) {
+        bytecopy(path, found, NFILEN - 1);
     }
     if (found == nullptr) {
         if (!clexec) mlwrite("%%No such file as %s", fname);
         return FALSE;
     }
-    char path[NFILEN];
-    bytecopy(path, found, NFILEN - 1);
     while (n-- > 0) {
         status = dofile(path);
         if (status != TRUE) return status;

@@ -108,6 +108,13 @@ TEST_F(Flook, SearchOrder) {
     EXPECT_EQ(found("f.cmd", TRUE), "(none)");
 }
 
+// A directory of that name is passed over.
+TEST_F(Flook, DirectoriesAreNoCandidates) {
+    ASSERT_EQ(mkdir((home + "/d.cmd").c_str(), 0755), 0);
+    touch(p1 + "/d.cmd");
+    EXPECT_EQ(found("d.cmd", TRUE), p1 + "/d.cmd");
+}
+
 TEST_F(Flook, NameWithADirectoryIsTakenAsIs) {
     ASSERT_EQ(mkdir((home + "/sub").c_str(), 0755), 0);
     touch(home + "/sub/f.cmd");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -29,7 +30,7 @@ using Lines = std::vector<std::string>;
 
 class MacroBuffer : public ::testing::Test {
 protected:
-    std::string dir;  // scratch directory, also the working directory
+    std::string dir;  // scratch directory, the working directory; HOME is dir/home
     std::string saved_cwd;
 
     void SetUp() override {
@@ -40,7 +41,8 @@ protected:
         ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
         saved_cwd = buf;
         ASSERT_EQ(chdir(dir.c_str()), 0);
-        setenv("HOME", dir.c_str(), 1);
+        ASSERT_EQ(mkdir((dir + "/home").c_str(), 0755), 0);
+        setenv("HOME", (dir + "/home").c_str(), 1);
         ASSERT_TRUE(norvik_test::start_editor());
         ASSERT_EQ(linstr("abcdefghij"), TRUE);
         curwp->w_doto = 0;
@@ -294,7 +296,7 @@ TEST_F(MacroBuffer, CommandFiles) {
 
 // The startup file in the home directory runs at start-up.
 TEST_F(MacroBuffer, StartupFileRunsAtStart) {
-    write(".vedrarc", "set %r started\nstore-procedure hello\nset %r hi\n!endm\n");
+    write("home/.vedrarc", "set %r started\nstore-procedure hello\nset %r hi\n!endm\n");
     ASSERT_TRUE(norvik_test::start_editor());
     EXPECT_EQ(var("r"), "started");
     EXPECT_EQ(text("[hello]"), Lines{"set %r hi"});

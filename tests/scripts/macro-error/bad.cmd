@@ -1,0 +1,4 @@
+set %x 1
+; a comment
+no-such-command
+set %x 2
