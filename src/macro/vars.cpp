@@ -16,6 +16,7 @@
 #include "display/window.h"
 #include "edit/editing.h"
 #include "edit/motion.h"
+#include "edit/region.h"
 #include "edit/word.h"
 #include "files/file.h"
 #include "files/fileio.h"
@@ -49,7 +50,7 @@ constexpr int MAXTAB = 256;
 // State behind variables whose subsystem keeps nothing of its own.
 char palstr[49];
 char sres[NBUFN];
-char region_text[NSTRING];  // "$region" until the region module answers it
+char region_text[NSTRING];
 int diagflag;
 int flickcode;
 int hscrollbar;
@@ -132,13 +133,10 @@ int set_cbflags(const char *v) {
 int set_deskcolor(const char *v) {
     char name[NSTRING];
     bytecopy(name, v, NSTRING - 1);
-    mkupper(name);
-    for (int i = 0; i < NCOLORS; ++i) {
-        if (std::strcmp(cname[i], name) == 0) {
-            deskcolor = i;
-            refresh_screen(first_screen);
-            break;
-        }
+    int colour = lookup_color(mkupper(name));
+    if (colour >= 0) {
+        deskcolor = colour;
+        refresh_screen(first_screen);
     }
     return TRUE;
 }
@@ -307,7 +305,7 @@ const VarDef vars[] = {
     CONST_VAR("progname", "Norvik"),
     CONST_VAR("ram", "0"),
     HOOK_VAR("readhook", readhook),
-    {"region", []() -> const char * { return region_text; }, readonly},
+    {"region", []() -> const char * { return getreg(region_text); }, readonly},
     {"replace", []() -> const char * { return rpat; },
      [](const char *v) {
          bytecopy(rpat, v, NPAT - 1);
@@ -416,7 +414,6 @@ void varinit() {
     varclean();
     palstr[0] = '\0';
     bytecopy(sres, "NORMAL", NBUFN - 1);
-    region_text[0] = '\0';
     deskcolor = 0;
     diagflag = FALSE;
     flickcode = TRUE;

@@ -250,6 +250,16 @@ TEST_F(Vars, CurrentLineAndCharacter) {
     EXPECT_EQ(curwp->w_doto, 4);
 }
 
+TEST_F(Vars, RegionText) {
+    EXPECT_EQ(env("region"), "ERROR");  // no mark yet
+    ASSERT_EQ(linstr("hello\rworld"), TRUE);
+    ASSERT_EQ(gotobob(FALSE, 1), TRUE);
+    ASSERT_EQ(forwchar(FALSE, 3), TRUE);
+    ASSERT_EQ(setmark(FALSE, 1), TRUE);
+    ASSERT_EQ(forwchar(FALSE, 5), TRUE);
+    EXPECT_EQ(env("region"), "lo\rwo");  // a line end travels as 13
+}
+
 TEST_F(Vars, BufferFlagsKeepTheOthers) {
     curbp->b_flag = BUF_TRUNCATED;
     EXPECT_EQ(run("set $cbflags 1"), TRUE);
