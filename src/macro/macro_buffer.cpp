@@ -184,6 +184,12 @@ WHBLOCK *find_loop(WHBLOCK *list, int type, int begin, int end) {
     return nullptr;
 }
 
+bool listed(const BUFFER *target) {
+    for (BUFFER *bp = bheadp; bp != nullptr; bp = bp->b_bufp)
+        if (bp == target) return true;
+    return false;
+}
+
 // Append text to the buffer that receives a macro's lines.
 bool store_line(const char *text) {
     int len = (int)std::strlen(text);
@@ -245,7 +251,15 @@ int run_lines(BUFFER *bp, const Script &s, WHBLOCK *whlist, int *skipflag) {
         }
 
         if (mstore) {
-            if (bstore == nullptr || !store_line(eline)) {
+            // Storing began at the keyboard and its buffer may have been
+            // deleted since.
+            if (!listed(bstore)) {
+                mstore = FALSE;
+                bstore = nullptr;
+                report("Can not create macro", bp, i);
+                return FALSE;
+            }
+            if (!store_line(eline)) {
                 report("Out of memory while storing macro", bp, i);
                 return FALSE;
             }

@@ -223,6 +223,25 @@ TEST_F(MacroBuffer, StoringProceduresAndMacros) {
     EXPECT_EQ(var("r"), "555");
 }
 
+// Storing begun at the keyboard goes into the next buffer run, unless its
+// buffer has been deleted in between.
+TEST_F(MacroBuffer, StoringFromTheKeyboard) {
+    fake().keys({"kept", "^M"});
+    ASSERT_EQ(storeproc(FALSE, 1), TRUE);
+    EXPECT_EQ(run({"set %r bad", "!endm", "set %r good"}), TRUE);
+    EXPECT_EQ(text("[kept]"), Lines{"set %r bad"});
+    EXPECT_EQ(var("r"), "good");
+
+    fake().keys({"gone", "^M"});
+    ASSERT_EQ(storeproc(FALSE, 1), TRUE);
+    ASSERT_EQ(zotbuf(bfind("[gone]", FALSE, 0)), TRUE);
+    EXPECT_EQ(run({"set %r stored?"}), FALSE);
+    EXPECT_STREQ(lastmesg, "\nCan not create macro in < [t]> at line 1");
+    EXPECT_FALSE(mstore);
+    EXPECT_EQ(run({"set %r ran"}), TRUE);
+    EXPECT_EQ(var("r"), "ran");
+}
+
 TEST_F(MacroBuffer, ExecuteBuffer) {
     make("work", {"set %r &cat %r w"});
     ASSERT_EQ(docmd("set %r \"\""), TRUE);
