@@ -1,6 +1,9 @@
 #include "fake_terminal.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 
 #include "command/keys.h"
 #include "command/loop.h"
@@ -10,6 +13,22 @@
 namespace norvik_test {
 
 namespace {
+
+// Unit tests start with an empty HOME of their own, so a developer's own
+// startup file never runs inside them; a test may still set HOME itself.
+struct EmptyHome {
+    std::string dir;
+    EmptyHome() {
+        char tmpl[] = "/tmp/norvik-unit-home-XXXXXX";
+        if (mkdtemp(tmpl) != nullptr) {
+            dir = tmpl;
+            setenv("HOME", dir.c_str(), 1);
+        }
+    }
+    ~EmptyHome() {
+        if (!dir.empty()) rmdir(dir.c_str());
+    }
+} empty_home;
 
 FakeTerminal the_fake;
 std::vector<std::string> grid;  // what the terminal shows, one string per row
