@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "command/bind.h"
+#include "command/keycodes.h"
 #include "command/loop.h"
 #include "display/message.h"
 #include "display/redisplay.h"
@@ -179,6 +181,18 @@ TEST_F(Editing, TransposeAndQuote) {
         {"|\n", {"^U", "-", "^Q", "x"}, "|\n"},  // the quoted key is used up all the same
         {"|\n", {"^U", "0", "^Q", "x"}, "|\n"},
     });
+}
+
+TEST_F(Editing, QuoteKeyMovesWithItsBinding) {
+    load("|\n");
+    keys({"M-K", "quote-character", "^M", "^A"});
+    EXPECT_EQ(quotec, KEY_CTRL | 'A');
+    keys({"^A", "^B", "^Q"});
+    EXPECT_EQ(buffer_with_dot(), "\x02|\n");
+    EXPECT_STREQ(lastmesg, "[Key not bound]");
+    // The prompts quote with the same key: here the terminator itself.
+    keys({"M-X", "insert-string", "^M", "a", "^A", "^[", "b", "^["});
+    EXPECT_EQ(buffer_with_dot(), "\x02" "a\x1b" "b|\n");
 }
 
 TEST_F(Editing, InsertAndOverwriteStrings) {
