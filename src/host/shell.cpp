@@ -224,7 +224,12 @@ int filter(int, int) {
     drop_temp(in);
     drop_temp(out);
     upmode();
-    if (status != TRUE) mlwrite("[Execution failed]");
+    if (status != TRUE) {
+        // The redraw the command made necessary would wipe the message
+        // out before anyone saw it; it comes first.
+        update(FALSE);
+        mlwrite("[Execution failed]");
+    }
     return status;
 }
 
