@@ -76,7 +76,9 @@ protected:
         // Each line typed at the end of the buffer.
         for (size_t from = 0; from < plain.size();) {
             size_t to = plain.find('\n', from);
-            if (to == from) ASSERT_EQ(lnewline(), TRUE);
+            if (to == from) {
+                ASSERT_EQ(lnewline(), TRUE);
+            }
             for (size_t i = from; i < to; ++i) ASSERT_EQ(linsert(1, (unsigned char)plain[i]), TRUE);
             curwp->w_dotp = curbp->b_linep;
             curwp->w_doto = 0;
