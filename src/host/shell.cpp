@@ -128,7 +128,9 @@ int callout(const char *cmd) {
 int spawncli(int, int) {
     if (restflag) return resterr();
     const char *shell = std::getenv("SHELL");
-    return callout(shell != nullptr ? shell : "/bin/csh");
+    // The classic default shell is often not installed; /bin/sh always is.
+    if (shell == nullptr || shell[0] == '\0') shell = access("/bin/csh", X_OK) == 0 ? "/bin/csh" : "/bin/sh";
+    return callout(shell);
 }
 
 int spawn(int, int) { return run_one("!"); }

@@ -127,7 +127,7 @@ TEST_F(CommandLine, SetVariableOption) {
 }
 
 TEST_F(CommandLine, UnknownVariableMessage) {
-    start({"-i$nosuch", "x"});
+    start({"-i$nosuch", "{d}/x"});
     // The message of the option is replaced by the read summary of "x".
     EXPECT_STREQ(curbp->b_bname, "x");
     norvik_test::stop_editor();
