@@ -44,6 +44,12 @@ int nextbuffer(int f, int n) {
 int killbuffer(int, int) {
     BUFFER *bp = getcbuf("Kill buffer", default_name(), FALSE);
     if (bp == nullptr) return ABORT;
+    // The buffer and screen lists are kept by address for good; deleting
+    // one would leave the next listing writing into freed memory.
+    if (bp == blistp || bp == slistp) {
+        mlwrite("%%Can not kill an internal buffer");
+        return FALSE;
+    }
     return zotbuf(bp);
 }
 

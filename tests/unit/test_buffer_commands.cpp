@@ -94,6 +94,12 @@ TEST_F(BufferCommands, DeleteBuffer) {
     keys({"^XK", "nosuch", "^M"});
     EXPECT_EQ(bfind("nosuch", FALSE, 0), nullptr);  // not made on the way
 
+    // The lists the editor rebuilds itself stay.
+    keys({"^XK", "[Buffers]", "^M", "^XK", "[Screens]", "^M", "^X^B", "A-B"});
+    EXPECT_NE(bfind("[Buffers]", FALSE, 0), nullptr);
+    EXPECT_NE(bfind("[Screens]", FALSE, 0), nullptr);
+    EXPECT_STREQ(lastmesg, "%Can not kill an internal buffer");
+
     keys({"^XK", "^M"});  // the default: the other buffer
     EXPECT_EQ(bfind("other", FALSE, 0), nullptr);
     EXPECT_EQ(visible_names(), std::vector<std::string>{"main"});
