@@ -214,6 +214,8 @@ int dcline(int argc, char **argv, int firstflag) {
             update(FALSE);
             mlwrite("[Bogus goto argument]");
         }
+    } else if (cl.searchflag) {
+        if (search_startup(cl.pattern) != TRUE) update(FALSE);
     }
     return TRUE;
 }

@@ -109,6 +109,17 @@ TEST_F(CommandLine, GotoLineAndColumn) {
     }
 }
 
+TEST_F(CommandLine, SearchOption) {
+    start({"-sline", "{d}/a.txt"});
+    EXPECT_EQ(line_number(), 2);
+    EXPECT_EQ(curwp->w_doto, 11);  // just after the match
+    norvik_test::stop_editor();
+
+    start({"-Snowhere", "{d}/a.txt"});
+    EXPECT_EQ(line_number(), 1);
+    EXPECT_EQ(curwp->w_doto, 0);
+}
+
 TEST_F(CommandLine, SetVariableOption) {
     start({"-i$fillcol", "40", "{d}/a.txt"});
     EXPECT_EQ(fillcol, 40);
