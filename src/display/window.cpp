@@ -1,5 +1,7 @@
 #include "display/window.h"
 
+#include "text/buffer.h"
+
 #include <climits>
 #include <cstdlib>
 
@@ -68,15 +70,7 @@ void leave_buffer(WINDOW *wp) {
     BUFFER *bp = wp->w_bufp;
     if (bp == nullptr) return;
     if (bp->b_nwnd > 0) --bp->b_nwnd;
-    if (bp->b_nwnd == 0) {
-        bp->b_dotp = wp->w_dotp;
-        bp->b_doto = wp->w_doto;
-        for (int i = 0; i < MARK_COUNT; ++i) {
-            bp->b_markp[i] = wp->w_markp[i];
-            bp->b_marko[i] = wp->w_marko[i];
-        }
-        bp->b_fcol = wp->w_fcol;
-    }
+    if (bp->b_nwnd == 0) save_position(bp, wp);
 }
 
 int reposition(int f, int n) {
@@ -217,13 +211,7 @@ int splitwind(int f, int n) {
     }
     ++curbp->b_nwnd;
     wp->w_bufp = curbp;
-    wp->w_dotp = cur->w_dotp;
-    wp->w_doto = cur->w_doto;
-    for (int i = 0; i < MARK_COUNT; ++i) {
-        wp->w_markp[i] = cur->w_markp[i];
-        wp->w_marko[i] = cur->w_marko[i];
-    }
-    wp->w_fcol = cur->w_fcol;
+    copy_position(wp, cur);
     wp->w_flag = 0;
     wp->w_force = 0;
     wp->w_fcolor = gfcolor;

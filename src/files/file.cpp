@@ -258,13 +258,7 @@ int ifile(const char *fname) {
         if (op->w_bufp == bp) op->w_flag |= WIN_HARD | WIN_MODE;
     wp->w_flag |= WIN_HARD | WIN_MODE;
 
-    bp->b_dotp = wp->w_dotp;
-    bp->b_doto = wp->w_doto;
-    for (int i = 0; i < MARK_COUNT; ++i) {
-        bp->b_markp[i] = wp->w_markp[i];
-        bp->b_marko[i] = wp->w_marko[i];
-    }
-    bp->b_fcol = wp->w_fcol;
+    save_position(bp, wp);
     return status == FIO_ERROR ? FALSE : TRUE;
 }
 

@@ -133,18 +133,40 @@ int zotbuf(BUFFER *bp) {
     return TRUE;
 }
 
+void save_position(BUFFER *bp, const WINDOW *wp) {
+    bp->b_dotp = wp->w_dotp;
+    bp->b_doto = wp->w_doto;
+    for (int i = 0; i < MARK_COUNT; ++i) {
+        bp->b_markp[i] = wp->w_markp[i];
+        bp->b_marko[i] = wp->w_marko[i];
+    }
+    bp->b_fcol = wp->w_fcol;
+}
+
+void load_position(WINDOW *wp, const BUFFER *bp) {
+    wp->w_dotp = bp->b_dotp;
+    wp->w_doto = bp->b_doto;
+    for (int i = 0; i < MARK_COUNT; ++i) {
+        wp->w_markp[i] = bp->b_markp[i];
+        wp->w_marko[i] = bp->b_marko[i];
+    }
+    wp->w_fcol = bp->b_fcol;
+}
+
+void copy_position(WINDOW *to, const WINDOW *from) {
+    to->w_dotp = from->w_dotp;
+    to->w_doto = from->w_doto;
+    for (int i = 0; i < MARK_COUNT; ++i) {
+        to->w_markp[i] = from->w_markp[i];
+        to->w_marko[i] = from->w_marko[i];
+    }
+    to->w_fcol = from->w_fcol;
+}
+
 int swbuffer(BUFFER *bp) {
     execkey(&exbhook, FALSE, 1);
 
-    if (--curbp->b_nwnd == 0) {
-        curbp->b_dotp = curwp->w_dotp;
-        curbp->b_doto = curwp->w_doto;
-        for (int i = 0; i < MARK_COUNT; ++i) {
-            curbp->b_markp[i] = curwp->w_markp[i];
-            curbp->b_marko[i] = curwp->w_marko[i];
-        }
-        curbp->b_fcol = curwp->w_fcol;
-    }
+    if (--curbp->b_nwnd == 0) save_position(curbp, curwp);
 
     curbp = bp;
     if (bp->b_active != TRUE) {
@@ -159,26 +181,14 @@ int swbuffer(BUFFER *bp) {
     curwp->w_flag |= WIN_FORCE | WIN_HARD | WIN_MODE;
 
     if (++bp->b_nwnd == 1) {
-        curwp->w_dotp = bp->b_dotp;
-        curwp->w_doto = bp->b_doto;
-        for (int i = 0; i < MARK_COUNT; ++i) {
-            curwp->w_markp[i] = bp->b_markp[i];
-            curwp->w_marko[i] = bp->b_marko[i];
-        }
-        curwp->w_fcol = bp->b_fcol;
+        load_position(curwp, bp);
     } else {
         // The first other window of each screen; the last screen that
         // has one wins.
         for (SCREEN *sp = first_screen; sp != nullptr; sp = sp->s_next_screen) {
             for (WINDOW *wp = sp->s_first_window; wp != nullptr; wp = wp->w_wndp) {
                 if (wp == curwp || wp->w_bufp != bp) continue;
-                curwp->w_dotp = wp->w_dotp;
-                curwp->w_doto = wp->w_doto;
-                for (int i = 0; i < MARK_COUNT; ++i) {
-                    curwp->w_markp[i] = wp->w_markp[i];
-                    curwp->w_marko[i] = wp->w_marko[i];
-                }
-                curwp->w_fcol = wp->w_fcol;
+                copy_position(curwp, wp);
                 break;
             }
         }

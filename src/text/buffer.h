@@ -17,6 +17,13 @@ int anycb();
 int makelist(int iflag);
 void flong_asc(char *buf, int width, long num);
 
+// Dot, the marks and the first column travel between a window and the
+// buffer it shows (saved while no window shows the buffer), and from one
+// window to another on the same buffer.
+void save_position(BUFFER *bp, const WINDOW *wp);
+void load_position(WINDOW *wp, const BUFFER *bp);
+void copy_position(WINDOW *to, const WINDOW *from);
+
 // Commands (buffer_commands.cpp).
 int usebuffer(int f, int n);    // "select-buffer"
 int nextbuffer(int f, int n);   // "next-buffer"
