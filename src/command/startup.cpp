@@ -195,10 +195,13 @@ int dcline(int argc, char **argv, int firstflag) {
     if (cl.firstbp != nullptr && (gflags & 1)) {
         swbuffer(cl.firstbp);
         curbp->b_mode |= gmode;
-        update(TRUE);
+        // The full redraw erases the read summary: show it again, unless
+        // reading left nothing on the message line (a refused lock).
+        int shown = mpresf;
         char summary[NSTRING];  // mlwrite rewrites lastmesg as it goes
         bytecopy(summary, lastmesg, NSTRING - 1);
-        mlwrite("%s", summary);
+        update(TRUE);
+        if (shown) mlwrite("%s", summary);
         if (mainbp != nullptr && mainbp != curbp) zotbuf(mainbp);
     } else if (mainbp != nullptr) {
         mainbp->b_mode |= gmode;

@@ -251,7 +251,9 @@ int xlock(const char *fname) {
     char question[2 * sizeof result];
     std::snprintf(question, sizeof question, "File in use by %s, overide?", result);
     makelit(question, (int)sizeof question);
-    return mlyesno(question) == TRUE ? FALSE : ABORT;
+    if (mlyesno(question) == TRUE) return FALSE;
+    mlerase();  // the refusal leaves nothing to read on the message line
+    return ABORT;
 }
 
 int xunlock(const char *fname) {
