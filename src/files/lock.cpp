@@ -1,5 +1,7 @@
 #include "files/lock.h"
 
+#include "terminal/tty.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -23,7 +25,26 @@ namespace norvik {
 namespace {
 
 char *lname[NLOCKS];  // the names locked, as given to lockchk; owned copies
-int numlocks;
+// Each lock's file and directory, ready for the hang-up handler, which can
+// only unlink what is already spelled out.
+char *lpath[NLOCKS];
+char *ldir[NLOCKS];
+volatile int numlocks;
+
+void drop_paths(int i) {
+    char *path = lpath[i];
+    char *dir = ldir[i];
+    lpath[i] = ldir[i] = nullptr;
+    std::free(path);
+    std::free(dir);
+}
+
+void release_on_signal() {
+    for (int i = 0; i < numlocks; ++i) {
+        if (lpath[i] != nullptr) unlink(lpath[i]);
+        if (ldir[i] != nullptr) rmdir(ldir[i]);
+    }
+}
 
 // The text dolock and undolock hand out: room for a holder whose three
 // lines are all as long as a lock file's lines are read.
@@ -204,12 +225,14 @@ Outcome take_lock(const char *fname) {
 void lock_reset() {
     // Locks still held belong to an editor run that ended without
     // leaving (a start-up again in the same process): they go quietly.
-    for (int i = 0; i < numlocks; ++i) {
+    int held = numlocks;
+    numlocks = 0;
+    for (int i = 0; i < held; ++i) {
         undolock(lname[i]);
         std::free(lname[i]);
+        drop_paths(i);
     }
     for (char *&p : lname) p = nullptr;
-    numlocks = 0;
     result[0] = '\0';
     lock_errno = 0;
 }
@@ -275,20 +298,36 @@ int lockchk(const char *fname) {
     if (status == ABORT) return ABORT;
     if (status == FALSE) return TRUE;
     char *copy = copystr(fname);
-    if (copy == nullptr) {
+    LockPlace place;
+    char *path = nullptr, *dir = nullptr;
+    if (copy != nullptr && lock_place(fname, &place)) {
+        path = copystr(place.file);
+        dir = copystr(place.lockdir);
+    }
+    if (copy == nullptr || path == nullptr || dir == nullptr) {
+        std::free(copy);
+        std::free(path);
+        std::free(dir);
         undolock(fname);
         mlwrite("Cannot lock, out of memory");
         return ABORT;
     }
-    lname[numlocks++] = copy;
+    lname[numlocks] = copy;
+    lpath[numlocks] = path;
+    ldir[numlocks] = dir;
+    numlocks = numlocks + 1;  // last, so the handler never sees a half-made entry
+    tty_signal_cleanup = release_on_signal;
     return TRUE;
 }
 
 int lockrel() {
     int status = TRUE;
     while (numlocks > 0) {
-        char *name = lname[--numlocks];
-        lname[numlocks] = nullptr;
+        int last = numlocks - 1;
+        char *name = lname[last];
+        numlocks = last;  // first, so the handler never sees a freed entry
+        lname[last] = nullptr;
+        drop_paths(last);
         int s = xunlock(name);
         std::free(name);
         if (s != TRUE) status = s;

@@ -25,6 +25,12 @@ void apply_curterm() {
     (void)tcsetattr(0, TCSANOW, &curterm);
 }
 
+}  // namespace
+
+void (*volatile tty_signal_cleanup)();
+
+namespace {
+
 void on_terminal_signal(int) {
     if (raw_on) {
         int len = signal_len;
@@ -38,6 +44,7 @@ void on_terminal_signal(int) {
         }
         (void)tcsetattr(0, TCSANOW, &oldterm);
     }
+    if (tty_signal_cleanup != nullptr) tty_signal_cleanup();
     _exit(1);
 }
 

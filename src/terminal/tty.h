@@ -35,6 +35,9 @@ int tty_write(const char *buf, int n);
 // process with status 1. A signal that was ignored when the process
 // started stays ignored. `text` is copied; later calls replace it.
 void tty_catch_signals(const char *text, int len);
+// Run by the hang-up and terminate handlers after the terminal is put back
+// and before the process ends; it may call only async-signal-safe functions.
+extern void (*volatile tty_signal_cleanup)();
 
 // Forget the saved settings and the signal text (a fresh start).
 void tty_reset();

@@ -178,3 +178,14 @@ TEST(ScreenShell, LockThatCannotBeRemovedFailsTheExit) {
 }
 
 }  // namespace
+
+TEST(ScreenShell, HangUpReleasesTheLocks) {
+    Session s;
+    s.write_file("a.txt", "text\n");
+    ASSERT_TRUE(start_on(s, "a.txt", "text"));
+    ASSERT_TRUE(s.file_exists("_xlk/a.txt"));
+    s.hangup();
+    EXPECT_TRUE(s.wait_exit().ended);
+    EXPECT_FALSE(s.file_exists("_xlk/a.txt"));
+    EXPECT_FALSE(s.file_exists("_xlk"));
+}

@@ -198,7 +198,9 @@ TEST_F(Motion, GotoLineByArgumentAndByPrompt) {
         fake().keys(c.answer);
         EXPECT_EQ(gotoline(c.f, c.n), c.status) << c.n << ::testing::PrintToString(c.answer);
         EXPECT_EQ(dot(), c.to) << c.n << ::testing::PrintToString(c.answer);
-        if (c.message) EXPECT_STREQ(lastmesg, c.message);
+        if (c.message) {
+            EXPECT_STREQ(lastmesg, c.message);
+        }
     }
     fresh("");
     EXPECT_EQ(gotoline(TRUE, 1), FALSE) << "an empty buffer has no line 1";

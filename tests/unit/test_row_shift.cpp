@@ -42,10 +42,11 @@ TEST_P(RowShift, InsertionAndDeletionKeepTheScreenRight) {
     std::string sent = fake().take_output();
     std::string expect = text.substr(0, 10) + "X" + text.substr(10);
     EXPECT_EQ(screen_row(0).substr(0, expect.size()), expect);
-    if (insdel)
+    if (insdel) {
         EXPECT_LT(sent.size(), 24u) << sent;
-    else
+    } else {
         EXPECT_GT(sent.size(), 60u);  // without the capability the row is rewritten
+    }
 
     ldelete(-1, FALSE);
     ldelete(3, FALSE);
@@ -53,7 +54,9 @@ TEST_P(RowShift, InsertionAndDeletionKeepTheScreenRight) {
     sent = fake().take_output();
     expect = text.substr(0, 10) + text.substr(13);
     EXPECT_EQ(screen_row(0), expect + std::string(80 - expect.size(), ' '));
-    if (insdel) EXPECT_LT(sent.size(), 24u) << sent;
+    if (insdel) {
+        EXPECT_LT(sent.size(), 24u) << sent;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutCapability, RowShift, ::testing::Bool());
