@@ -257,8 +257,9 @@ const char *undolock(const char *fname) {
 void lckerror(const char *text) {
     const char *sys = std::strerror(errno);
     if (sys == nullptr || std::strncmp(sys, "Unknown error", 13) == 0) sys = "[can not get system error message]";
-    char msg[2 * NSTRING];
-    std::snprintf(msg, sizeof msg, "%s - %s", text, sys);
+    // The message line shows at most NSTRING - 1 characters anyway.
+    char msg[NSTRING + 8];
+    std::snprintf(msg, sizeof msg, "%.*s - %.*s", NSTRING / 2 - 1, text, NSTRING / 2 - 1, sys);
     mlwrite("%s", msg);
 }
 
