@@ -337,8 +337,10 @@ int vtinit() {
     term.t_kopen();
     term.t_rev(FALSE);
 
-    vrows = term.t_mrow > 0 ? term.t_mrow : 1;
-    vcols = term.t_mcol > 0 ? term.t_mcol : 1;
+    // Built for the largest terminal, so the window can grow later.
+    vrows = term.t_mrow > TERM_MAXROWS ? term.t_mrow : TERM_MAXROWS;
+    vcols = term.t_mcol > TERM_MAXCOLS ? term.t_mcol : TERM_MAXCOLS;
+    resize_hook = terminal_resized;
     vscreen = static_cast<VIDEO **>(std::calloc((size_t)vrows, sizeof(VIDEO *)));
     pscreen = static_cast<VIDEO **>(std::calloc((size_t)vrows, sizeof(VIDEO *)));
     vhash = static_cast<std::uint64_t *>(std::malloc((size_t)vrows * sizeof(std::uint64_t)));
@@ -860,6 +862,9 @@ void update_size() {
         term.t_nrow = sp->s_nrow;
         term.t_ncol = sp->s_ncol;
         sgarbf = TRUE;
+        // A screen laid out for a bigger terminal than the one now.
+        if (term.t_nrow > term.t_mrow) newsize(TRUE, term.t_mrow + 1);
+        if (term.t_ncol > term.t_mcol) newwidth(TRUE, term.t_mcol);
     }
 }
 

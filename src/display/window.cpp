@@ -1,15 +1,15 @@
 #include "display/window.h"
 
-#include "text/buffer.h"
-
 #include <climits>
 #include <cstdlib>
 
+#include "command/util.h"
 #include "display/message.h"
 #include "display/modeline.h"
 #include "display/redisplay.h"
 #include "edit/motion.h"
 #include "terminal/term.h"
+#include "text/buffer.h"
 
 namespace norvik {
 
@@ -392,6 +392,28 @@ int newsize(int f, int n) {
     sgarbf = TRUE;
     upwind();
     return TRUE;
+}
+
+void terminal_resized(int nrow, int ncol) {
+    // Whatever stood on the message line (a prompt and its answer so far)
+    // comes back after the redraw, with the cursor after it.
+    bool message = mpresf;
+    char text[NSTRING];
+    bytecopy(text, lastmesg, NSTRING - 1);
+
+    term.t_mrow = nrow;
+    term.t_mcol = ncol;
+    if (term.t_roworg > term.t_mrow - term.t_nrow) term.t_roworg = 0;
+    newsize(TRUE, nrow + 1);
+    if (ncol >= 10) {
+        newwidth(TRUE, ncol);
+    } else {
+        term.t_ncol = ncol;  // narrower than any width a user may choose
+        sgarbf = TRUE;
+    }
+    if (term.t_colorg > term.t_mcol - term.t_ncol) term.t_colorg = 0;
+    update(TRUE);
+    if (message) mlwrite("%s", text);
 }
 
 int newwidth(int f, int n) {

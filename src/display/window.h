@@ -29,6 +29,9 @@ int new_col_org(int f, int n);
 int new_row_org(int f, int n);
 
 int wpopup(BUFFER *bp);
+// The terminal is now nrow + 1 lines by ncol columns: the displayed
+// screen is fitted to it and redrawn (other screens when next shown).
+void terminal_resized(int nrow, int ncol);
 int getwpos();
 int getcwnum();
 int gettwnum();

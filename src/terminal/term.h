@@ -57,6 +57,16 @@ extern int eolexist;  // the terminal can erase to end of line (ce)
 extern int (*typahead_fn)();
 inline int typahead() { return typahead_fn(); }
 
+// The largest terminal the editor drives; the virtual screen is built
+// this big, so the terminal can grow up to it while the editor runs.
+constexpr int TERM_MAXROWS = 500;   // lines, the message line included
+constexpr int TERM_MAXCOLS = 2000;
+
+// Called by the driver when the terminal's size changed (after a window
+// resize or a resume): nrow is the new message-line row, ncol the width,
+// both within the limits above. The display sets it.
+extern void (*resize_hook)(int nrow, int ncol);
+
 constexpr int NCOLORS = 16;
 extern const char *const cname[NCOLORS];
 

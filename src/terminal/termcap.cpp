@@ -22,8 +22,8 @@ char os[16] = "UNIX";
 namespace {
 
 // Sizes beyond which a terminal is taken to be this big.
-constexpr int MAXROWS = 500;
-constexpr int MAXCOLS = 2000;
+constexpr int MAXROWS = TERM_MAXROWS;
+constexpr int MAXCOLS = TERM_MAXCOLS;
 
 // Capability strings are copied here; the library's own copies go away
 // with the next tgetent.
@@ -151,10 +151,9 @@ InputQueue inqueue;
 int cfcolor = -1;  // colours last sent, -1 when unknown
 int cbcolor = -1;
 
-// Sizes of the first open, which the virtual screen was built for; a
-// reopen after a suspend must not grow past them.
-int first_mrow = 0;
-int first_mcol = 0;
+// A reopen (after a suspend) keeps the window layout and lets the display
+// fit it to the terminal's size then.
+bool opened_before = false;
 
 [[noreturn]] void fatal(const char *fmt, ...) {
     va_list ap;
@@ -296,6 +295,20 @@ int scscroll(int top, int bot, int n) {
     return TRUE;
 }
 
+// The window changed size: the scroll region's full height follows, and
+// the display fits its windows to the new size.
+void window_resized() {
+    int lines, cols;
+    if (!tty_window_size(&lines, &cols)) return;
+    if (lines > MAXROWS) lines = MAXROWS;
+    if (cols > MAXCOLS) cols = MAXCOLS;
+    if (lines - 1 <= 2 || cols <= 2) return;  // too small to show anything; wait for more
+    screen_lines = lines;
+    prepare_signal_text();  // its cursor move goes to the new last line
+    if (resize_hook != nullptr && (lines - 1 != term.t_mrow || cols != term.t_mcol))
+        resize_hook(lines - 1, cols);
+}
+
 int scinsch(int n) { return repeat_pad(cap_ic, cap_IC, n); }
 int scdelch(int n) { return repeat_pad(cap_dc, cap_DC, n); }
 
@@ -320,14 +333,15 @@ int scopen() {
     if (lines - 1 <= 2 || cols <= 2) fatal("Screen size is too small!");
     screen_lines = lines;
     int nrow = lines - 1;
-    if (first_mrow > 0 && nrow > first_mrow) nrow = first_mrow;
-    if (first_mcol > 0 && cols > first_mcol) cols = first_mcol;
-    term.t_nrow = term.t_mrow = nrow;
-    term.t_ncol = term.t_mcol = cols;
-    if (first_mrow == 0) {
-        first_mrow = nrow;
-        first_mcol = cols;
+    if (!opened_before || resize_hook == nullptr) {
+        term.t_nrow = term.t_mrow = nrow;
+        term.t_ncol = term.t_mcol = cols;
+    } else if (nrow != term.t_mrow || cols != term.t_mcol) {
+        // Reopened after a suspend in a window of another size: the
+        // windows are fitted to it.
+        resize_hook(nrow, cols);
     }
+    opened_before = true;
 
     tcapused = 0;
     drop_palette();
@@ -369,6 +383,7 @@ int scopen() {
     std::snprintf(os, sizeof os, "%s", "UNIX");
     ::ospeed = (short)tty_speed();
     prepare_signal_text();
+    tty_resized = window_resized;
 
     putpad(reset_str);
     putpad(capbind[CAP_KS].store);
@@ -535,7 +550,7 @@ void termcap_reset() {
     cap_cs = cap_sf = cap_sr = cap_SF = cap_SR = nullptr;
     cap_al = cap_dl = cap_AL = cap_DL = nullptr;
     screen_lines = 0;
-    first_mrow = first_mcol = 0;
+    opened_before = false;
     revexist = FALSE;
     eolexist = TRUE;
     std::snprintf(os, sizeof os, "%s", "UNIX");

@@ -28,6 +28,23 @@ void apply_curterm() {
 }  // namespace
 
 void (*volatile tty_signal_cleanup)();
+void (*tty_resized)();
+
+namespace {
+
+volatile sig_atomic_t winch_pending = 0;
+
+void on_winch(int) { winch_pending = 1; }
+
+// A window-size change noted by the signal is handled between reads, in
+// the ordinary flow of the program, never in the handler.
+void take_winch() {
+    if (!winch_pending) return;
+    winch_pending = 0;
+    if (tty_resized != nullptr) tty_resized();
+}
+
+}  // namespace
 
 namespace {
 
@@ -95,6 +112,7 @@ int tty_getbyte() {
         apply_curterm();
     }
     for (;;) {
+        take_winch();
         unsigned char c;
         ssize_t n = read(0, &c, 1);
         if (n == 1) return c;
@@ -111,6 +129,7 @@ int tty_getbyte_timed() {
         apply_curterm();
     }
     for (;;) {
+        take_winch();
         unsigned char c;
         ssize_t n = read(0, &c, 1);
         if (n == 1) return c;
@@ -152,7 +171,21 @@ void tty_catch_signals(const char *text, int len) {
     signal_len = len;
     catch_signal(SIGHUP);
     catch_signal(SIGTERM);
+    // Without SA_RESTART, so a waiting read returns and the size is taken.
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = on_winch;
+    sigemptyset(&sa.sa_mask);
+    (void)sigaction(SIGWINCH, &sa, nullptr);
     sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+bool tty_window_size(int *rows, int *cols) {
+    struct winsize ws;
+    if (ioctl(0, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+    *rows = ws.ws_row;
+    *cols = ws.ws_col;
+    return true;
 }
 
 void tty_reset() {

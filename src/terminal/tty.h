@@ -38,6 +38,10 @@ void tty_catch_signals(const char *text, int len);
 // Run by the hang-up and terminate handlers after the terminal is put back
 // and before the process ends; it may call only async-signal-safe functions.
 extern void (*volatile tty_signal_cleanup)();
+// Run between reads after the terminal window changed size.
+extern void (*tty_resized)();
+// The terminal window's size now; false when it cannot be told.
+bool tty_window_size(int *rows, int *cols);
 
 // Forget the saved settings and the signal text (a fresh start).
 void tty_reset();
