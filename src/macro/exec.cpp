@@ -20,12 +20,14 @@ int clexec;
 const char *execstr;
 int execlevel;
 int cmdstatus = TRUE;
+int status_kept;
 
 void exec_reset() {
     clexec = FALSE;
     execstr = nullptr;
     execlevel = 0;
     cmdstatus = TRUE;
+    status_kept = FALSE;
     token_reset();
     macro_buffer_reset();
 }
@@ -85,6 +87,7 @@ int docmd(const char *cline) {
     }
 
     int oldcle = clexec;
+    status_kept = FALSE;
     CommandFn fn = fncmatch(tkn);
     if (fn != nullptr) {
         clexec = TRUE;
@@ -103,7 +106,8 @@ int docmd(const char *cline) {
             if (status != TRUE) break;
         }
     }
-    cmdstatus = status;
+    if (!status_kept) cmdstatus = status;
+    status_kept = FALSE;
     clexec = oldcle;
     execstr = oldestr;
     return status;

@@ -12,6 +12,9 @@ extern int clexec;        // TRUE while a command runs on behalf of a command li
 extern const char *execstr;  // the rest of the command line being executed
 extern int execlevel;     // false conditional blocks the running macro is inside
 extern int cmdstatus;     // status of the last command run from a command line
+// Set when the command running sets "$status" itself: its own line then
+// leaves cmdstatus as the command made it.
+extern int status_kept;
 
 int nextarg(const char *prompt, char *buf, int nbuf, int terminator);
 // The next argument of the executing command line, evaluated, into tok

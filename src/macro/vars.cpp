@@ -343,7 +343,12 @@ const VarDef vars[] = {
     {"sres", []() -> const char * { return sres; }, [](const char *v) { return term.t_rez(v) ? TRUE : FALSE; }},
     FLAG_VAR("ssave", ssave),
     FLAG_VAR("sscroll", sscroll),
-    FLAG_VAR("status", cmdstatus),
+    {"status", [] { return ltos(cmdstatus); },
+     [](const char *v) {
+         cmdstatus = stol(v);
+         status_kept = TRUE;
+         return TRUE;
+     }},
     KEY_VAR("sterm", sterm),
     {"target", get_target, set_target},
     {"time", timeset, readonly},

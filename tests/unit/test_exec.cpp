@@ -11,6 +11,7 @@
 #include "display/message.h"
 #include "edit/motion.h"
 #include "fake_terminal.h"
+#include "macro/eval.h"
 #include "macro/exec.h"
 #include "prompt/prompt.h"
 #include "text/buffer.h"
@@ -84,6 +85,12 @@ TEST_F(Exec, CountsAndCommands) {
     EXPECT_EQ(docmd("forward-character"), FALSE);
     EXPECT_EQ(cmdstatus, FALSE);
     EXPECT_EQ(docmd("backward-character"), TRUE);
+    EXPECT_EQ(cmdstatus, TRUE);
+    // A line that sets "$status" leaves it as set, for the next line to read.
+    EXPECT_EQ(docmd("set $status FALSE"), TRUE);
+    EXPECT_EQ(cmdstatus, FALSE);
+    EXPECT_EQ(docmd("set %s $status"), TRUE);
+    EXPECT_STREQ(gtusr("s"), "FALSE");
     EXPECT_EQ(cmdstatus, TRUE);
     // Nothing runs inside a false conditional block.
     execlevel = 1;
