@@ -138,6 +138,8 @@ char *reset_str = nullptr;  // `is`, sent again when the terminal is closed
 // Scrolling capabilities; what exists decides how t_scroll works.
 char *cap_cs, *cap_sf, *cap_sr, *cap_SF, *cap_SR;
 char *cap_al, *cap_dl, *cap_AL, *cap_DL;
+// Home and relative moves, for a terminal without cursor addressing.
+char *cap_ho, *cap_do, *cap_DO, *cap_nd, *cap_RI;
 // Character insert and delete, used to shift the rest of a row.
 char *cap_ic, *cap_IC, *cap_dc, *cap_DC;
 int screen_lines = 0;  // the terminal's lines (`li`), for the full region
@@ -350,7 +352,9 @@ int scopen() {
     if (pc != nullptr) ::PC = pc[0];
     ::UP = fetch("up");
     for (CapBind &cb : capbind) cb.store = fetch(cb.name);
-    if (capbind[CAP_CL].store == nullptr || capbind[CAP_CM].store == nullptr)
+    // Without `cl` the screen is cleared row by row, which needs the cursor
+    // addressing; without `cm` the cursor is moved from the home position.
+    if (capbind[CAP_CL].store == nullptr && (capbind[CAP_CM].store == nullptr || ::UP == nullptr))
         fatal("This terminal doesn't have enough power to run Norvik!");
     revexist = capbind[CAP_SO].store != nullptr && capbind[CAP_SE].store != nullptr;
     eolexist = capbind[CAP_CE].store != nullptr;
@@ -367,6 +371,11 @@ int scopen() {
     term.t_scroll = region_scrolls() || insdel_scrolls() ? scscroll : nullptr;
     // Terminals that need an insert or delete mode around these are left
     // out: the display then rewrites the row instead.
+    cap_ho = fetch("ho");
+    cap_do = fetch("do");
+    cap_DO = fetch("DO");
+    cap_nd = fetch("nd");
+    cap_RI = fetch("RI");
     cap_ic = fetch("ic");
     cap_IC = fetch("IC");
     cap_dc = fetch("dc");
@@ -454,7 +463,13 @@ int tty_typahead() {
 }
 
 int scmove(int row, int col) {
-    if (capbind[CAP_CM].store != nullptr) putpad(tgoto(capbind[CAP_CM].store, col, row));
+    if (capbind[CAP_CM].store != nullptr) {
+        putpad(tgoto(capbind[CAP_CM].store, col, row));
+    } else if (cap_ho != nullptr) {
+        putpad(cap_ho);
+        if (row > 0) repeat_pad(cap_do, cap_DO, row);
+        if (col > 0) repeat_pad(cap_nd, cap_RI, col);
+    }
     return 0;
 }
 
@@ -466,7 +481,22 @@ int sceeol() {
 int sceeop() {
     scfcol(gfcolor);
     scbcol(gbcolor);
-    putpad(capbind[CAP_CL].store);
+    if (capbind[CAP_CL].store != nullptr) {
+        putpad(capbind[CAP_CL].store);
+        return 0;
+    }
+    // Row by row; blanks where there is no erase, short of the last cell
+    // so the screen does not scroll.
+    for (int row = screen_lines - 1; row >= 0; --row) {
+        scmove(row, 0);
+        if (capbind[CAP_CE].store != nullptr) {
+            putpad(capbind[CAP_CE].store);
+        } else {
+            int n = row == screen_lines - 1 ? term.t_ncol - 1 : term.t_ncol;
+            for (int i = 0; i < n; ++i) ttputc(' ');
+        }
+    }
+    scmove(0, 0);
     return 0;
 }
 
@@ -549,6 +579,8 @@ void termcap_reset() {
     reset_str = nullptr;
     cap_cs = cap_sf = cap_sr = cap_SF = cap_SR = nullptr;
     cap_al = cap_dl = cap_AL = cap_DL = nullptr;
+    cap_ho = cap_do = cap_DO = cap_nd = cap_RI = nullptr;
+    cap_ic = cap_IC = cap_dc = cap_DC = nullptr;
     screen_lines = 0;
     opened_before = false;
     revexist = FALSE;

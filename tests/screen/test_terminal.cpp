@@ -4,6 +4,8 @@
 // the signals that mean the terminal window went away.
 #include <signal.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -113,6 +115,22 @@ TEST(TerminalModes, RawWhileRunningRestoredAfter) {
     }
 }
 
+TEST(TerminalModes, OpenAndCloseSendTheirStrings) {
+    // xterm's initialisation, keypad-transmit and standout-end strings.
+    const std::string is = "\x1b[!p\x1b[?3;4l\x1b[4l\x1b>", ks = "\x1b[?1h\x1b=", ke = "\x1b[?1l\x1b>";
+    Session s;
+    ASSERT_TRUE(start_editor(s));
+    // The open: init, keypad on, and keypad on again with the flush; then
+    // the screen's start-up turns the keypad on and standout off.
+    EXPECT_EQ(s.received().rfind(is + ks + ks + ks + "\x1b[27m", 0), 0u) << s.received().substr(0, 80);
+    s.clear_received();
+    quit_and_check(s, "open and close");
+    // The close: keypad off twice, the init string as a reset, keypad off.
+    const std::string tail = ke + ke + is + ke;
+    ASSERT_GE(s.received().size(), tail.size());
+    EXPECT_EQ(s.received().substr(s.received().size() - tail.size()), tail);
+}
+
 TEST(TerminalModes, HugeWindowUsesItsTopLeftCorner) {
     SessionOptions o;
     o.rows = 510;
@@ -215,6 +233,94 @@ TEST(TerminalKeys, PaletteAddsASequence) {
     ASSERT_TRUE(s.wait_for_text("Wdef"));
     save_and_quit(s, "palette");
     EXPECT_EQ(s.read_file("f.txt"), "abc\nWdef\n");
+}
+
+// A terminal type of the test's own, compiled into a directory that
+// TERMINFO points the editor at.
+::testing::AssertionResult install_terminal(Session &s, const std::string &source) {
+    std::string dir = s.home() + "/terminfo";
+    std::string file = s.home() + "/entry.ti";
+    std::ofstream(file) << source;
+    std::string cmd = "tic -x -o '" + dir + "' '" + file + "' >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) return ::testing::AssertionFailure() << "tic failed on\n" << source;
+    s.options.env.push_back({"TERMINFO", dir});
+    return ::testing::AssertionSuccess();
+}
+
+// The key each capability's string delivers, as describe-key names it.
+::testing::AssertionResult describes(Session &s, const std::string &bytes, const std::string &name) {
+    int last = s.rows() - 1;
+    s.send(CTRL_X + "?");
+    auto prompt = s.wait_until([&] { return s.row(last) == ": describe-key"; }, "the describe-key prompt");
+    if (!prompt) return prompt;
+    s.send(bytes);
+    return s.wait_until([&] { return s.row(last).rfind(": describe-key " + name + " ", 0) == 0; },
+                        "describe-key " + name);
+}
+
+TEST(TerminalTypes, EveryKeyCapabilityGivesItsKey) {
+    // Capability (terminfo name), termcap name, key.
+    const struct {
+        const char *cap, *tc, *key;
+    } keys[] = {
+        {"cbt", "bt", "S-^i"},   {"kf1", "k1", "FN1"},    {"kf2", "k2", "FN2"},    {"kf3", "k3", "FN3"},
+        {"kf4", "k4", "FN4"},    {"kf5", "k5", "FN5"},    {"kf6", "k6", "FN6"},    {"kf7", "k7", "FN7"},
+        {"kf8", "k8", "FN8"},    {"kf9", "k9", "FN9"},    {"kf0", "k0", "FN0"},    {"kf10", "k;", "FN0"},
+        {"kf11", "F1", "S-FN1"}, {"kf12", "F2", "S-FN2"}, {"kf13", "F3", "S-FN3"}, {"kf14", "F4", "S-FN4"},
+        {"kf15", "F5", "S-FN5"}, {"kf16", "F6", "S-FN6"}, {"kf17", "F7", "S-FN7"}, {"kf18", "F8", "S-FN8"},
+        {"kf19", "F9", "S-FN9"}, {"kf20", "FA", "S-FN0"}, {"kil1", "kA", "^O"},    {"kbs", "kb", "^H"},
+        {"kclr", "kC", "^L"},    {"kdch1", "kD", "FND"},  {"kcud1", "kd", "FNN"},  {"kel", "kE", "^K"},
+        {"kind", "kF", "^V"},    {"kll", "kH", "FN>"},    {"kend", "@7", "FN>"},   {"khome", "kh", "FN<"},
+        {"kich1", "kI", "FNC"},  {"kdl1", "kL", "^K"},    {"kcub1", "kl", "FNB"},  {"knp", "kN", "FNV"},
+        {"kpp", "kP", "FNZ"},    {"kri", "kR", "^Z"},     {"kcuf1", "kr", "FNF"},  {"kcuu1", "ku", "FNP"},
+    };
+    static_assert(sizeof keys / sizeof keys[0] == 40);
+    std::string entry = "nvk-keys|every key its own string,\n\tcols#80, lines#24, clear=\\E[H\\E[2J,"
+                        " cup=\\E[%i%p1%d;%p2%dH, cuu1=\\E[A, el=\\E[K,\n";
+    auto seq = [](int i) { return "\x1b[" + std::to_string(10 + i) + "~"; };
+    for (int i = 0; i < 40; ++i) entry += "\t" + std::string(keys[i].cap) + "=\\E[" + std::to_string(10 + i) + "~,\n";
+    SessionOptions o;
+    o.term = "nvk-keys";
+    Session s(o);
+    ASSERT_TRUE(install_terminal(s, entry));
+    ASSERT_TRUE(start_editor(s));
+    for (int i = 0; i < 40; ++i) EXPECT_TRUE(describes(s, seq(i), keys[i].key)) << keys[i].tc;
+    quit_and_check(s, "every key");
+}
+
+TEST(TerminalTypes, WithoutClearOrCursorAddressing) {
+    // No clear: the screen is erased row by row, so what was on it before
+    // goes. Colour strings in the entry itself switch colours on. Of two
+    // keys with one string the first in the table (cursor down before home)
+    // keeps it.
+    const std::string noclear =
+        "nvk-noclear|no clear screen,\n\tcols#80, lines#24, cup=\\E[%i%p1%d;%p2%dH, cuu1=\\E[A, el=\\E[K,\n"
+        "\tc0=\\E[30m, c7=\\E[37m, d0=\\E[40m, kcud1=\\E[9~, khome=\\E[9~,\n";
+    // No cursor addressing: moves go from the home position.
+    const std::string nocup =
+        "nvk-nocup|no cursor addressing,\n\tcols#80, lines#24, clear=\\E[H\\E[2J, home=\\E[H,"
+        " cud1=\\E[B, cuf1=\\E[C, cud=\\E[%p1%dB, el=\\E[K,\n";
+    for (const auto &[type, entry] : {std::pair{"nvk-noclear", noclear}, std::pair{"nvk-nocup", nocup}}) {
+        SessionOptions o;
+        o.term = type;
+        o.program = "/bin/sh";
+        o.args = {"-c", "printf 'junk\\n\\n    junk'; exec \"$0\" f.txt", norvik_binary()};
+        Session s(o);
+        s.write_file("f.txt", "abc\n\tdef\n");
+        ASSERT_TRUE(install_terminal(s, entry)) << type;
+        ASSERT_TRUE(s.start()) << type;
+        ASSERT_TRUE(s.wait_for_text(22, "==== Norvik")) << type;
+        EXPECT_EQ(s.row(0), "abc") << type << "\n" << s.dump();
+        EXPECT_EQ(s.row(1), "        def") << type;
+        EXPECT_EQ(s.row(2), "") << type;
+        s.send("\x0e\x05");  // ^N ^E: the end of the second line
+        EXPECT_TRUE(s.wait_for_cursor(1, 11)) << type;
+        if (std::string(type) == "nvk-noclear") {
+            EXPECT_NE(s.received().find("\x1b[37m\x1b[40m"), std::string::npos);
+            EXPECT_TRUE(describes(s, "\x1b[9~", "FNN"));
+        }
+        quit_and_check(s, type);
+    }
 }
 
 TEST(TerminalColours, OnlyWithAForegroundZeroString) {
