@@ -203,14 +203,14 @@ int upperregion(int, int) { return change_case(upperc); }
 int indent_region(int f, int n) {
     if (curbp->b_mode & MODE_VIEW) return rdonly();
     int count = tabs_per_line(f, n);
-    if (count < 0) return FALSE;
     int k;
     if (region_lines(&k) != TRUE) return TRUE;
     for (; k > 0; --k) {
         curwp->w_doto = 0;
         LINE *lp = curwp->w_dotp;
         bool directive = (curbp->b_mode & MODE_CMODE) && llength(lp) > 0 && lgetc(lp, 0) == '#';
-        if (!directive) {
+        // A count below one inserts nothing, but the lines are still walked.
+        if (!directive && count > 0) {
             int status = linsert(count, '\t');
             if (status != TRUE) return status;
         }
@@ -225,7 +225,6 @@ int indent_region(int f, int n) {
 int undent_region(int f, int n) {
     if (curbp->b_mode & MODE_VIEW) return rdonly();
     int count = tabs_per_line(f, n);
-    if (count < 0) return FALSE;
     int k;
     if (region_lines(&k) != TRUE) return TRUE;
     for (; k > 0; --k) {

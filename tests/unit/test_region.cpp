@@ -232,6 +232,15 @@ TEST_F(Region, IndentAndUndentWorkOnWholeLines) {
         EXPECT_EQ(curwp->w_doto, 0);
     }
 
+    // A count below one changes no text but still walks the region's
+    // lines and succeeds.
+    for (int (*fn)(int, int) : {indent_region, undent_region}) {
+        fresh("\ta\r\tb\rc", {2, 1}, {1, 0});
+        EXPECT_EQ(fn(TRUE, -1), TRUE);
+        EXPECT_EQ(buffer_text(), "\ta\n\tb\nc");
+        EXPECT_POS(dot(), 3, 0);
+    }
+
     // Without a mark both say so and succeed, changing nothing.
     fresh("a", {1, 0}, {1, 0});
     curwp->w_markp[0] = nullptr;
