@@ -142,11 +142,10 @@ int set_deskcolor(const char *v) {
 }
 
 int set_palette(const char *v) {
+    // The palette routine cuts its argument at the blank after the key name
+    // or slot, so the variable reads back the command word and that name.
     bytecopy(palstr, v, (int)sizeof palstr - 1);
-    // The palette routine cuts its argument apart; palstr keeps the text.
-    char cmd[sizeof palstr];
-    bytecopy(cmd, palstr, (int)sizeof cmd - 1);
-    spal(cmd);
+    spal(palstr);
     return TRUE;
 }
 

@@ -370,3 +370,12 @@ TEST_F(Vars, SetAndDisplayFromTheKeyboard) {
 }
 
 }  // namespace
+
+TEST_F(Vars, PaletteReadsBackTheCommandAndKeyName) {
+    char var[NVSIZE] = "$palette";
+    VDESC vd;
+    findvar(var, &vd, NVSIZE);
+    ASSERT_EQ(vd.v_type, VAR_ENV);
+    EXPECT_EQ(svar(&vd, "KEYMAP FN1 \x1b[99~"), TRUE);
+    EXPECT_EQ(std::string(gtenv("palette")), "KEYMAP FN1");
+}
