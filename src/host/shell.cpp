@@ -175,9 +175,9 @@ int pipecmd(int, int) {
     if (status == TRUE) {
         swbuffer(bp);
         status = readin(out, FALSE);
-        // The file is gone in a moment: the buffer keeps no name that
-        // a save would recreate or that could be some user's file.
-        bp->b_fname[0] = '\0';
+        // Named as if read from "command" itself; VIEW mode keeps a
+        // save from writing over a user's file of that name by accident.
+        bytecopy(bp->b_fname, bname, NFILEN - 1);
     }
     drop_temp(out);
     if (status != TRUE) return FALSE;

@@ -95,7 +95,7 @@ TEST(ScreenShell, FilterAndPipeOnTheScreen) {
     ASSERT_TRUE(s.wait_for_text(0, "piped-text"));
     int mode = s.find_row("(VIEW)");
     ASSERT_NE(mode, -1) << s.dump();
-    EXPECT_NE(s.row(mode).find("command"), std::string::npos) << s.dump();
+    EXPECT_NE(s.row(mode).find("== command == File: command =="), std::string::npos) << s.dump();
     EXPECT_NE(s.find_row("apple"), -1) << s.dump();
     EXPECT_FALSE(s.file_exists("command"));
     EXPECT_FALSE(s.file_exists("fltinp"));

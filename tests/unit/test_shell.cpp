@@ -172,6 +172,7 @@ TEST_F(Shell, PipedOutputInAViewWindowNamedCommand) {
     ASSERT_EQ(answering(pipecmd, {"printf 'one\\ntwo\\n'", "^M"}), TRUE);
     EXPECT_EQ(windows(), 2);
     EXPECT_STREQ(curbp->b_bname, "command");
+    EXPECT_STREQ(curbp->b_fname, "command");  // the mode line names it
     EXPECT_EQ(text(), "one\ntwo");
     EXPECT_TRUE(curbp->b_mode & MODE_VIEW);
     EXPECT_EQ(curwp, wheadp);  // the half the cursor was in
