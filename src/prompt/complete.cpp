@@ -21,7 +21,10 @@ namespace norvik {
 
 namespace {
 
-char answer[NSTRING];  // valid until the next completing prompt
+// Valid until the next completing prompt. Typing stops at 127 characters,
+// but a default file name is handed back whole: cut, it would name
+// another file.
+char answer[NFILEN];
 int cpos;              // answer length
 int limit;             // most characters the answer may hold
 
@@ -255,7 +258,7 @@ char *complete(const char *prompt, const char *defval, int type, int maxlen) {
         if (c & (KEY_FN | KEY_MOUSE)) continue;
 
         if (ec == '\r' || ec == '\n') {
-            if (cpos == 0 && defval != nullptr) bytecopy(answer, defval, NSTRING - 1);
+            if (cpos == 0 && defval != nullptr) bytecopy(answer, defval, NFILEN - 1);
             return answer;
         }
         if (c == abortc) {
@@ -279,8 +282,9 @@ char *complete(const char *prompt, const char *defval, int type, int maxlen) {
             Outcome done = type == COMPLETE_FILE ? complete_file() : complete_name(type);
             term.t_flush();  // the beep of a failed completion included
             if (done == WHOLE) return answer;
-            // Nothing matches: the beep says so, an empty list would not.
-            list = done == PARTIAL;
+            // With no match the list is empty: it shows there is nothing
+            // to choose, after the beep.
+            list = true;
         } else if (type == COMPLETE_FILE && ec == '/' &&
                    ((answer[0] == '~' && std::getenv("HOME") != nullptr) ||
                     (cpos >= 2 && answer[0] == '$'))) {

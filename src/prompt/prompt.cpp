@@ -194,8 +194,9 @@ int mlprompt(const char *prompt, const char *dflt, int iterm) {
 int echostring(const char *str, int tcol, int uptocol) {
     if (str == nullptr) return tcol;
     for (const unsigned char *p = (const unsigned char *)str; *p != '\0'; ++p) {
-        // "$" marks text that did not fit; a text ending right at the
-        // margin shows whole.
+        tcol = echochar(*p, tcol);
+        // Reaching the margin ends the echo with a "$", also when the
+        // text happens to end right there.
         if (tcol >= uptocol) {
             movecursor(term.t_nrow, tcol);
             mlout('$');
@@ -203,7 +204,6 @@ int echostring(const char *str, int tcol, int uptocol) {
             term.t_flush();
             return tcol + 1;
         }
-        tcol = echochar(*p, tcol);
     }
     return tcol;
 }

@@ -101,13 +101,17 @@ TEST(ScreenPrompt, CommandNameCompletion) {
     s.send("\x18w");
     ASSERT_TRUE(message_is(s, ": bind-to-key describe-key ^XW"));
 
-    // No match: a beep, nothing added, no list.
+    // No match: a beep, nothing added, and an empty list (only the
+    // closing line of the pop-up); the key that leaves it is typed on.
     s.send("\x1bkzz");
     ASSERT_TRUE(message_is(s, ": bind-to-key zz"));
     s.clear_received();
     s.send(" ");
     ASSERT_TRUE(s.wait_until([&] { return s.received().find('\a') != std::string::npos; }, "a beep"));
+    ASSERT_TRUE(s.wait_for_text(0, std::string(42, '-')));
     EXPECT_EQ(s.row(MSG), ": bind-to-key zz");
+    s.send("q");
+    ASSERT_TRUE(message_is(s, ": bind-to-key zzq"));
     s.send("\x07\x18\x03");
     EXPECT_TRUE(s.wait_exit().ended);
 }

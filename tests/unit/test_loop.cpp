@@ -69,6 +69,37 @@ TEST_F(Loop, NumericArgumentsRepeatSelfInsertion) {
     }
 }
 
+// The "Arg" messages written to the message line, in order.
+static std::vector<std::string> arg_messages(const std::string &out) {
+    std::vector<std::string> shown;
+    const std::string home = "\x1b[24;1H";
+    for (size_t at = out.find(home); at != std::string::npos; at = out.find(home, at + 1)) {
+        size_t from = at + home.size();
+        std::string text = out.substr(from, out.find('\x1b', from) - from);
+        if (text.compare(0, 3, "Arg") == 0) shown.push_back(text);
+    }
+    return shown;
+}
+
+TEST_F(Loop, ArgumentIsShownAsItIsTyped) {
+    const struct {
+        std::vector<std::string> keys;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {{"^U", "^U", "x"}, {"Arg: 4", "Arg: 16"}},
+        {{"^U", "1", "2", "x"}, {"Arg: 4", "Arg: 1", "Arg: 12"}},
+        {{"^U", "-", "5", "x"}, {"Arg: 4", "Arg: -1", "Arg: -5"}},
+        {{"^[", "4", "2", "x"}, {"Arg: 4", "Arg: 42"}},
+        {{"^[", "-", "3", "x"}, {"Arg:", "Arg: -3"}},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(norvik_test::start_editor());
+        fake().take_output();
+        run(c.keys);
+        EXPECT_EQ(arg_messages(fake().take_output()), c.shown) << ::testing::PrintToString(c.keys);
+    }
+}
+
 TEST_F(Loop, RepeatCountOverflowFallsBackToOne) {
     // 4 to the 15th still fits; the 16th ^U overflows and restarts at 1,
     // and the next one multiplies again.

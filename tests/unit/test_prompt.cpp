@@ -310,10 +310,11 @@ TEST_F(FilePrompt, CompletionInADirectory) {
     EXPECT_EQ(buffer_lines("[Completion list]").size(), 3u);  // ./ ../ skin
     EXPECT_EQ(ask({d + "onion/s", " "}), d + "onion/skin");
 
-    // No match: a beep, nothing added, no list.
+    // No match: a beep, nothing added, and the list comes up empty.
     int beeps = fake().beeps;
     EXPECT_EQ(ask({d + "zz", " ", "^M"}), d + "zz");
     EXPECT_EQ(fake().beeps, beeps + 1);
+    EXPECT_TRUE(buffer_lines("[Completion list]").empty());
     EXPECT_EQ(ask({"^G"}), "(none)");
     EXPECT_STREQ(lastmesg, "[Aborted]");
 }
@@ -324,6 +325,10 @@ TEST_F(FilePrompt, DefaultIsTheBuffersFile) {
     std::snprintf(curbp->b_fname, NFILEN, "%s", "notes.txt");
     EXPECT_EQ(ask({"^M"}), "notes.txt");
     EXPECT_STREQ(lastmesg, "Find file[notes.txt]: ");
+    // A default longer than a typed answer may be comes back whole.
+    std::string deep = "/tmp/" + std::string(200, 'd') + "/f.txt";
+    std::snprintf(curbp->b_fname, NFILEN, "%s", deep.c_str());
+    EXPECT_EQ(ask({"^M"}), deep);
 }
 
 TEST_F(FilePrompt, HomeAndVariableExpansion) {
@@ -401,8 +406,13 @@ TEST_F(Prompt, EchoHelpers) {
     std::string longtext(100, 'x');
     EXPECT_EQ(echostring(longtext.c_str(), 10, 64), 65);
     EXPECT_EQ(norvik_test::screen_row(23).substr(60, 6), "xxxx$ ");
-    // A text ending right at the margin is shown whole.
-    EXPECT_EQ(echostring(std::string(54, 'y').c_str(), 10, 64), 64);
+    // Reaching the margin with the last byte still ends with the "$"; a
+    // two-column byte may step over the margin.
+    EXPECT_EQ(echostring(std::string(54, 'y').c_str(), 10, 64), 65);
+    EXPECT_EQ(norvik_test::screen_row(23).substr(60, 6), "yyyy$ ");
+    EXPECT_EQ(echostring(std::string(53, 'z').c_str(), 10, 64), 63);
+    EXPECT_EQ(echostring("ab\x01", 61, 64), 66);
+    EXPECT_EQ(norvik_test::screen_row(23).substr(61, 6), "ab^A$ ");
 }
 
 TEST(Makelit, DoublesPercent) {
