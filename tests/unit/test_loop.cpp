@@ -2,6 +2,12 @@
 // self-insertion, keyboard macros and the exit status.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -162,6 +168,59 @@ TEST_F(Loop, OverwriteAndReplaceModes) {
         run({c.typed});
         EXPECT_EQ(buffer_text(), c.after) << c.before;
     }
+}
+
+static int wrap_calls;
+static int count_wrap(int, int) { return ++wrap_calls, TRUE; }
+
+// The wrap hook runs for a space typed past the fill column, before the
+// space goes in, and only with a count that is not negative.
+TEST_F(Loop, SpacePastTheFillColumnRunsTheWrapHook) {
+    const struct {
+        int c, n, mode, fill;
+        std::string line;
+        bool hook;
+    } cases[] = {
+        {' ', 1, MODE_WRAP, 10, std::string(11, 'a'), true},
+        {' ', 0, MODE_WRAP, 10, std::string(11, 'a'), true},
+        {' ', -1, MODE_WRAP, 10, std::string(11, 'a'), false},
+        {' ', 1, MODE_WRAP, 10, std::string(10, 'a'), false},  // at the column, not past it
+        {' ', 1, MODE_WRAP, 0, std::string(11, 'a'), false},
+        {' ', 1, 0, 10, std::string(11, 'a'), false},
+        {' ', 1, MODE_WRAP | MODE_VIEW, 10, std::string(11, 'a'), false},
+        {'x', 1, MODE_WRAP, 10, std::string(11, 'a'), false},
+        {' ', 1, MODE_WRAP, 10, "\t\t", true},                 // display columns count
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(norvik_test::start_editor());
+        linstr(c.line.c_str());
+        curbp->b_mode |= c.mode;
+        fillcol = c.fill;
+        wraphook = {0, BIND_FUNC, {count_wrap}};
+        wrap_calls = 0;
+        execute(c.c, TRUE, c.n);
+        EXPECT_EQ(wrap_calls, c.hook ? 1 : 0) << c.line << " n " << c.n << " fill " << c.fill;
+    }
+}
+
+// Auto-save counts typed keys, not inserted copies, and reloads the count.
+TEST_F(Loop, AutoSaveAfterTheCountOfTypedKeys) {
+    char dir[] = "/tmp/norvik-asave-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string file = std::string(dir) + "/a.txt";
+    std::snprintf(curbp->b_fname, NFILEN, "%s", file.c_str());
+    curbp->b_mode |= MODE_ASAVE;
+    gasave = gacount = 2;
+    execute('a', TRUE, 5);
+    EXPECT_EQ(gacount, 1);
+    EXPECT_NE(access(file.c_str(), F_OK), 0);
+    execute('b', FALSE, 1);
+    std::stringstream saved;
+    saved << std::ifstream(file).rdbuf();
+    EXPECT_EQ(saved.str(), "aaaaab\n");
+    EXPECT_EQ(gacount, 2);
+    std::string cmd = std::string("rm -rf '") + dir + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
 }
 
 TEST_F(Loop, ExitStatus) {
