@@ -18,6 +18,7 @@
 #include "prompt/prompt.h"
 #include "text/buffer.h"
 #include "text/line.h"
+#include "text_helpers.h"
 
 using namespace norvik;
 using norvik_test::fake;
@@ -172,14 +173,7 @@ int bindings_in_use() {
     return n;
 }
 
-std::vector<std::string> buffer_lines(const char *bname) {
-    std::vector<std::string> lines;
-    BUFFER *bp = bfind(bname, FALSE, 0);
-    if (bp == nullptr) return lines;
-    for (LINE *lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp))
-        lines.emplace_back(reinterpret_cast<const char *>(lp->l_text), llength(lp));
-    return lines;
-}
+std::vector<std::string> buffer_lines(const char *bname) { return norvik_test::lines_of(bname); }
 
 // Replace the text of bp by lines.
 void set_lines(BUFFER *bp, const std::vector<std::string> &lines) {

@@ -16,6 +16,7 @@
 #include "fake_terminal.h"
 #include "text/buffer.h"
 #include "text/line.h"
+#include "text_helpers.h"
 
 using namespace norvik;
 using norvik_test::fake;
@@ -28,12 +29,7 @@ std::vector<std::string> buffer_names() {
     return out;
 }
 
-std::vector<std::string> lines_of(BUFFER *bp) {
-    std::vector<std::string> out;
-    for (LINE *lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp))
-        out.emplace_back(reinterpret_cast<const char *>(lp->l_text), llength(lp));
-    return out;
-}
+using norvik_test::lines_of;
 
 LINE *nth_line(BUFFER *bp, int n) {
     LINE *lp = lforw(bp->b_linep);

@@ -10,18 +10,14 @@
 #include "fake_terminal.h"
 #include "text/buffer.h"
 #include "text/line.h"
+#include "text_helpers.h"
 
 using namespace norvik;
 using norvik_test::fake;
 
 namespace {
 
-std::vector<std::string> lines_of(BUFFER *bp) {
-    std::vector<std::string> out;
-    for (LINE *lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp))
-        out.emplace_back(reinterpret_cast<const char *>(lp->l_text), llength(lp));
-    return out;
-}
+using norvik_test::lines_of;
 
 std::vector<std::string> visible_names() {
     std::vector<std::string> out;

@@ -13,6 +13,7 @@
 #include "text/kill_ring.h"
 #include "text/columns.h"
 #include "text/line.h"
+#include "text_helpers.h"
 
 using namespace norvik;
 using norvik_test::fake;
@@ -35,14 +36,7 @@ int chunk_count(int i) {
     return n;
 }
 
-std::string buffer_text() {
-    std::string s;
-    for (LINE *lp = lforw(curbp->b_linep); lp != curbp->b_linep; lp = lforw(lp)) {
-        if (lp != lforw(curbp->b_linep)) s += '\n';
-        s.append(reinterpret_cast<const char *>(lp->l_text), llength(lp));
-    }
-    return s;
-}
+std::string buffer_text() { return norvik_test::text_of(curbp); }
 
 class KillRing : public ::testing::Test {
 protected:

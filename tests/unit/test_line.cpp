@@ -14,6 +14,7 @@
 #include "text/buffer.h"
 #include "text/kill_ring.h"
 #include "text/line.h"
+#include "text_helpers.h"
 
 using namespace norvik;
 
@@ -49,12 +50,7 @@ struct TextLine {
     int capacity = -1;
 };
 
-std::vector<std::string> buffer_lines(BUFFER *bp) {
-    std::vector<std::string> out;
-    for (LINE *lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp))
-        out.emplace_back(reinterpret_cast<const char *>(lp->l_text), llength(lp));
-    return out;
-}
+std::vector<std::string> buffer_lines(BUFFER *bp) { return norvik_test::lines_of(bp); }
 
 LINE *line_at(BUFFER *bp, int index) {
     if (index == HEADER) return bp->b_linep;

@@ -17,6 +17,7 @@
 #include "fake_terminal.h"
 #include "text/buffer.h"
 #include "text/line.h"
+#include "text_helpers.h"
 
 using namespace norvik;
 using norvik_test::fake;
@@ -24,14 +25,7 @@ using norvik_test::fake;
 namespace {
 
 // The text of the current buffer, lines joined with "\n".
-std::string buffer_text() {
-    std::string s;
-    for (LINE *lp = lforw(curbp->b_linep); lp != curbp->b_linep; lp = lforw(lp)) {
-        if (!s.empty() || lp != lforw(curbp->b_linep)) s += '\n';
-        s.append(reinterpret_cast<const char *>(lp->l_text), llength(lp));
-    }
-    return s;
-}
+std::string buffer_text() { return norvik_test::text_of(curbp); }
 
 class Loop : public ::testing::Test {
 protected:

@@ -24,20 +24,14 @@
 #include "prompt/prompt.h"
 #include "text/buffer.h"
 #include "text/line.h"
+#include "text_helpers.h"
 
 using namespace norvik;
 using norvik_test::fake;
 
 namespace {
 
-std::vector<std::string> buffer_lines(const char *bname) {
-    std::vector<std::string> lines;
-    BUFFER *bp = bfind(bname, FALSE, 0);
-    if (bp == nullptr) return lines;
-    for (LINE *lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp))
-        lines.emplace_back(reinterpret_cast<const char *>(lp->l_text), llength(lp));
-    return lines;
-}
+std::vector<std::string> buffer_lines(const char *bname) { return norvik_test::lines_of(bname); }
 
 class Prompt : public ::testing::Test {
 protected:

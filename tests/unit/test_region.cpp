@@ -12,6 +12,7 @@
 #include "text/kill_ring.h"
 #include "text/limits.h"
 #include "text/line.h"
+#include "text_helpers.h"
 
 using namespace norvik;
 using norvik_test::fake;
@@ -51,18 +52,7 @@ std::string buffer_text() {
     return s;
 }
 
-std::string kill_text() {
-    std::string s;
-    int i = kill_index;
-    for (KILL *kp = kbufh[i]; kp != nullptr; kp = kp->d_next) {
-        int from = kp == kbufh[i] ? kskip[i] : 0;
-        int to = kp == kbufp[i] ? kused[i] : KBLOCK;
-        s.append(reinterpret_cast<const char *>(kp->d_chunk) + from, to - from);
-    }
-    for (char &c : s)
-        if (c == '\r') c = '\n';
-    return s;
-}
+using norvik_test::kill_text;
 
 class Region : public ::testing::Test {
 protected:

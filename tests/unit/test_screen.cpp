@@ -14,6 +14,7 @@
 #include "terminal/term.h"
 #include "text/buffer.h"
 #include "text/line.h"
+#include "text_helpers.h"
 
 using namespace norvik;
 using norvik_test::fake;
@@ -26,12 +27,7 @@ std::vector<std::string> screen_names() {
     return out;
 }
 
-std::vector<std::string> lines_of(BUFFER *bp) {
-    std::vector<std::string> out;
-    for (LINE *lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp))
-        out.emplace_back(reinterpret_cast<const char *>(lp->l_text), llength(lp));
-    return out;
-}
+using norvik_test::lines_of;
 
 class Screens : public ::testing::Test {
 protected:

@@ -9,18 +9,14 @@
 #include "edit/word.h"
 #include "fake_terminal.h"
 #include "text/line.h"
+#include "text_helpers.h"
 
 using namespace norvik;
 using norvik_test::fake;
 
 namespace {
 
-std::vector<std::string> lines() {
-    std::vector<std::string> out;
-    for (LINE *lp = lforw(curbp->b_linep); lp != curbp->b_linep; lp = lforw(lp))
-        out.emplace_back(reinterpret_cast<const char *>(lp->l_text), llength(lp));
-    return out;
-}
+std::vector<std::string> lines() { return norvik_test::lines_of(curbp); }
 
 class Words : public ::testing::Test {
 protected:

@@ -12,6 +12,7 @@
 #include "fake_terminal.h"
 #include "text/kill_ring.h"
 #include "text/line.h"
+#include "text_helpers.h"
 
 using namespace norvik;
 using norvik_test::fake;
@@ -41,27 +42,9 @@ Pos dot() {
     return {n, curwp->w_doto};
 }
 
-std::string buffer_text() {
-    std::string s;
-    for (LINE *lp = lforw(curbp->b_linep); lp != curbp->b_linep; lp = lforw(lp)) {
-        if (lp != lforw(curbp->b_linep)) s += '\n';
-        s.append(reinterpret_cast<const char *>(lp->l_text), llength(lp));
-    }
-    return s;
-}
+std::string buffer_text() { return norvik_test::text_of(curbp); }
 
-std::string kill_text() {
-    std::string s;
-    int i = kill_index;
-    for (KILL *kp = kbufh[i]; kp != nullptr; kp = kp->d_next) {
-        int from = kp == kbufh[i] ? kskip[i] : 0;
-        int to = kp == kbufp[i] ? kused[i] : KBLOCK;
-        s.append(reinterpret_cast<const char *>(kp->d_chunk) + from, to - from);
-    }
-    for (char &c : s)
-        if (c == '\r') c = '\n';
-    return s;
-}
+using norvik_test::kill_text;
 
 class WordCommands : public ::testing::Test {
 protected:
