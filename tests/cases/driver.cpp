@@ -29,37 +29,12 @@
 
 #include "session.h"
 
+using norvik_test::fail;
+using norvik_test::path_exists;
+using norvik_test::slurp;
+using norvik_test::visible;
+
 namespace {
-
-bool exists(const std::string &p) {
-    struct stat st;
-    return stat(p.c_str(), &st) == 0;
-}
-
-std::string slurp(const std::string &p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::string visible(const std::string &s) {
-    std::string out;
-    for (unsigned char c : s) {
-        if (c == '\n')
-            out += "$\n";
-        else if (c < 32 || c == 127)
-            out += "^" + std::string(1, (char)(c ^ 64));
-        else
-            out += (char)c;
-    }
-    return out;
-}
-
-int fail(const std::string &why, const norvik_test::Session &s) {
-    std::cerr << "FAILED: " << why << "\n" << s.dump() << "\n";
-    return 1;
-}
 
 // One step of the key script: bytes to send, or a function key to press.
 struct Step {
@@ -168,7 +143,7 @@ int main(int argc, char **argv) {
     const std::string dir = argv[1];
     std::vector<Step> steps;
     std::string error;
-    if (!exists(dir + "/keys")) {
+    if (!path_exists(dir + "/keys")) {
         std::cerr << dir << ": a case needs a file \"keys\"\n";
         return 2;
     }
@@ -178,7 +153,7 @@ int main(int argc, char **argv) {
     }
 
     norvik_test::Session s;
-    if (exists(dir + "/in")) {
+    if (path_exists(dir + "/in")) {
         s.write_file("in", slurp(dir + "/in"));
         s.options.args = {"in"};
     }
@@ -192,7 +167,7 @@ int main(int argc, char **argv) {
             s.send(st.bytes);
     }
 
-    if (exists(dir + "/screen")) {
+    if (path_exists(dir + "/screen")) {
         auto rows = parse_screen(slurp(dir + "/screen"));
         auto shown = [&] {
             for (const auto &[r, text] : rows)
@@ -210,8 +185,8 @@ int main(int argc, char **argv) {
         }
     }
 
-    bool check_out = exists(dir + "/out");
-    bool check_status = exists(dir + "/status");
+    bool check_out = path_exists(dir + "/out");
+    bool check_status = path_exists(dir + "/status");
     if (!check_out && !check_status) return 0;
 
     norvik_test::ExitStatus st = s.wait_exit();

@@ -1,4 +1,6 @@
 #include "session.h"
+#include <sys/stat.h>
+#include <iostream>
 
 #include <fcntl.h>
 #include <ftw.h>
@@ -591,6 +593,36 @@ std::string describe_settings(const termios &t) {
     std::snprintf(buf, sizeof buf, "iflag %#o oflag %#o cflag %#o lflag %#o VMIN %d VTIME %d", (unsigned)t.c_iflag,
                   (unsigned)t.c_oflag, (unsigned)t.c_cflag, (unsigned)t.c_lflag, t.c_cc[VMIN], t.c_cc[VTIME]);
     return buf;
+}
+
+bool path_exists(const std::string &p) {
+    struct stat st;
+    return stat(p.c_str(), &st) == 0;
+}
+
+std::string slurp(const std::string &p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string visible(const std::string &s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c == '\n')
+            out += "$\n";
+        else if (c < 32 || c == 127)
+            out += "^" + std::string(1, (char)(c ^ 64));
+        else
+            out += (char)c;
+    }
+    return out;
+}
+
+int fail(const std::string &why, const Session &s) {
+    std::cerr << "FAILED: " << why << "\n" << s.dump() << "\n";
+    return 1;
 }
 
 }  // namespace norvik_test

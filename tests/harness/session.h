@@ -180,6 +180,14 @@ private:
     std::string err_;
 };
 
+// Small file and text helpers for the test programs built on sessions.
+bool path_exists(const std::string &p);
+std::string slurp(const std::string &p);  // the whole file, empty when unreadable
+// Line ends shown as "$" and a newline, other control bytes as ^X.
+std::string visible(const std::string &s);
+// Print why a case failed, with the screen, and return 1 (a failing status).
+int fail(const std::string &why, const Session &s);
+
 // Two line settings agree in every flag and control character the editor
 // could have changed.
 bool same_settings(const termios &a, const termios &b);

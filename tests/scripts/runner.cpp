@@ -23,23 +23,16 @@
 
 #include "session.h"
 
+using norvik_test::fail;
+using norvik_test::path_exists;
+using norvik_test::slurp;
+using norvik_test::visible;
+
 namespace {
 
 bool is_dir(const std::string &p) {
     struct stat st;
     return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool exists(const std::string &p) {
-    struct stat st;
-    return stat(p.c_str(), &st) == 0;
-}
-
-std::string slurp(const std::string &p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 std::vector<std::string> entries(const std::string &dir) {
@@ -54,25 +47,6 @@ std::vector<std::string> entries(const std::string &dir) {
     return names;
 }
 
-// Show a difference as the two texts, with line ends made visible.
-std::string visible(const std::string &s) {
-    std::string out;
-    for (unsigned char c : s) {
-        if (c == '\n')
-            out += "$\n";
-        else if (c < 32 || c == 127)
-            out += "^" + std::string(1, (char)(c ^ 64));
-        else
-            out += (char)c;
-    }
-    return out;
-}
-
-int fail(const std::string &why, const norvik_test::Session &s) {
-    std::cerr << "FAILED: " << why << "\n" << s.dump() << "\n";
-    return 1;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -81,14 +55,14 @@ int main(int argc, char **argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    if (!exists(dir + "/expected")) {
+    if (!path_exists(dir + "/expected")) {
         std::cerr << dir << ": a case needs a file \"expected\"\n";
         return 2;
     }
 
     norvik_test::Session s;
     s.options.args = {"@script.cmd"};
-    if (exists(dir + "/args")) {
+    if (path_exists(dir + "/args")) {
         std::istringstream words(slurp(dir + "/args"));
         s.options.args.clear();
         for (std::string w; words >> w;) s.options.args.push_back(w);
@@ -110,10 +84,10 @@ int main(int argc, char **argv) {
     if (!s.wait_until(over, "the end of the script")) return fail("the script did not end", s);
     if (s.running()) {
         paused = true;
-        if (!exists(dir + "/pause")) return fail("a macro error was reported", s);
+        if (!path_exists(dir + "/pause")) return fail("a macro error was reported", s);
         s.send(" ");
     }
-    if (exists(dir + "/pause") && !paused) return fail("no macro error was reported", s);
+    if (path_exists(dir + "/pause") && !paused) return fail("no macro error was reported", s);
     norvik_test::ExitStatus st = s.wait_exit();
     if (!st.ended) return fail("the editor did not exit", s);
     if (st.code != 0) {
