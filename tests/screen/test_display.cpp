@@ -195,7 +195,8 @@ TEST(ScreenDisplay, MessagesAndErrorsOnTheBottomRow) {
     ASSERT_TRUE(s.wait_until([&] { return s.row(MSG).empty(); }, "an empty message line"));
     s.send("\x1b" " ");
     ASSERT_TRUE(s.wait_for_text(MSG, "[Mark 0 set]"));
-    EXPECT_EQ(s.cursor().first, 1);  // the cursor went back to the text
+    // The message is written first; the redraw then puts the cursor back.
+    EXPECT_TRUE(s.wait_for_cursor(1, 0));
     EXPECT_FALSE(s.cell(MSG, 0).reverse);
     quit(s);
     EXPECT_TRUE(s.wait_exit().ended);
