@@ -3,6 +3,7 @@
 #include "command/bind.h"
 #include "command/kbd_macro.h"
 #include "command/keys.h"
+#include "command/util.h"
 #include "display/message.h"
 #include "display/modeline.h"
 #include "display/redisplay.h"
@@ -274,6 +275,13 @@ int quickexit(int f, int n) {
             int status = filesave(FALSE, 0);
             if (status != TRUE) {
                 curbp = oldcb;
+                // The line feed above scrolled the terminal: redraw all of
+                // it, keeping the save's own message in view.
+                char text[NSTRING];
+                bytecopy(text, lastmesg, NSTRING - 1);
+                sgarbf = TRUE;
+                update(TRUE);
+                mlwrite("%s", text);
                 return status;
             }
         }
