@@ -18,6 +18,7 @@ extern int gflags;
 // The six hooks.
 extern KEYTAB cmdhook, wraphook, readhook, writehook, exbhook, bufhook;
 
+void loop_reset();  // the globals above to their start values
 int editloop();
 int execute(int c, int f, int n);
 int meexit(int status);

@@ -9,6 +9,7 @@
 #include "command/keys.h"
 #include "command/loop.h"
 #include "command/util.h"
+#include "command/version.h"
 #include "display/message.h"
 #include "display/redisplay.h"
 #include "display/screen.h"
@@ -35,8 +36,6 @@
 namespace norvik {
 
 char mainbuf[] = "main";
-
-void loop_reset();  // command/loop.cpp
 
 namespace {
 
@@ -289,7 +288,7 @@ int editor_main(int argc, char **argv) {
             return 0;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("Norvik %s\n", "3.12");
+            std::printf("%s %s\n", PROGRAM_NAME, PROGRAM_VERSION);
             return 0;
         }
     }

@@ -5,6 +5,7 @@
 
 #include "command/keys.h"
 #include "command/loop.h"
+#include "command/version.h"
 #include "display/message.h"
 #include "display/redisplay.h"
 #include "host/date.h"
@@ -22,8 +23,6 @@ char lasttime[6];
 
 namespace {
 
-constexpr const char PROGRAM_NAME[] = "Norvik";
-constexpr const char PROGRAM_VERSION[] = "3.12";
 
 void put_text(const char *s) {
     while (*s != '\0') vtputc((unsigned char)*s++);

@@ -1,5 +1,6 @@
 #include "macro/vars.h"
 
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include "command/bind.h"
 #include "command/keys.h"
 #include "command/loop.h"
+#include "command/version.h"
 #include "command/util.h"
 #include "display/message.h"
 #include "display/modeline.h"
@@ -301,7 +303,7 @@ const VarDef vars[] = {
          upmode();
          return TRUE;
      }},
-    CONST_VAR("progname", "Norvik"),
+    CONST_VAR("progname", PROGRAM_NAME),
     CONST_VAR("ram", "0"),
     HOOK_VAR("readhook", readhook),
     {"region", []() -> const char * { return getreg(region_text); }, readonly},
@@ -358,7 +360,7 @@ const VarDef vars[] = {
          return TRUE;
      }},
     INT_VAR("tpause", term.t_pause),
-    CONST_VAR("version", "3.12"),
+    CONST_VAR("version", PROGRAM_VERSION),
     FLAG_VAR("vscrlbar", vscrollbar),
     {"wchars", []() -> const char * { return getwlist(wlist); },
      [](const char *v) {
