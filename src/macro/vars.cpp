@@ -1,6 +1,5 @@
 #include "macro/vars.h"
 
-
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
