@@ -10,7 +10,6 @@
 #include "edit/cmode.h"
 #include "files/file.h"
 #include "files/lock.h"
-#include "host/date.h"
 #include "prompt/prompt.h"
 #include "terminal/term.h"
 #include "text/buffer.h"
