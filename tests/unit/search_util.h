@@ -3,10 +3,14 @@
 // being the position after the last line's line end.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
+#include "fake_terminal.h"
 #include "text/line.h"
 #include "text/records.h"
+#include "text_helpers.h"
 
 namespace search_test {
 
@@ -34,16 +38,21 @@ inline void fill(const std::string &text) {
     curwp->w_doto = 0;
 }
 
-inline std::string text() {
-    using namespace norvik;
-    std::string s;
-    LINE *head = curbp->b_linep;
-    for (LINE *lp = lforw(head); lp != head; lp = lforw(lp)) {
-        if (lp != lforw(head)) s += '\n';
-        s.append(reinterpret_cast<const char *>(lp->l_text), llength(lp));
+inline std::string text() { return norvik_test::text_of(norvik::curbp); }
+
+// Each test starts the editor; fresh() starts it again on a text, with
+// the given modes added to the buffer.
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(norvik_test::start_editor()); }
+    void TearDown() override { norvik_test::stop_editor(); }
+
+    void fresh(const std::string &text, int modes = 0) {
+        ASSERT_TRUE(norvik_test::start_editor());
+        fill(text);
+        norvik::curbp->b_mode |= modes;
     }
-    return s;
-}
+};
 
 inline long pos_of(norvik::LINE *target, int off) {
     using namespace norvik;

@@ -17,6 +17,7 @@
 #include "display/redisplay.h"
 #include "edit/editing.h"
 #include "fake_terminal.h"
+#include "text_helpers.h"
 #include "text/kill_ring.h"
 #include "text/line.h"
 
@@ -38,18 +39,7 @@ std::string buffer_with_dot() {
     return s;
 }
 
-std::string kill_text() {
-    std::string s;
-    int i = kill_index;
-    for (KILL *kp = kbufh[i]; kp != nullptr; kp = kp->d_next) {
-        int from = kp == kbufh[i] ? kskip[i] : 0;
-        int to = kp == kbufp[i] ? kused[i] : KBLOCK;
-        s.append(reinterpret_cast<const char *>(kp->d_chunk) + from, to - from);
-    }
-    for (char &c : s)
-        if (c == '\r') c = '\n';
-    return s;
-}
+using norvik_test::kill_text;
 
 struct Case {
     std::string before;

@@ -19,16 +19,9 @@ using search_test::set_dot;
 
 namespace {
 
-class Magic : public ::testing::Test {
+class Magic : public search_test::EditorTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(norvik_test::start_editor()); }
-    void TearDown() override { norvik_test::stop_editor(); }
-
-    void fresh(const std::string &text, int modes = 0) {
-        ASSERT_TRUE(norvik_test::start_editor());
-        fill(text);
-        curbp->b_mode |= MODE_MAGIC | modes;
-    }
+    void fresh(const std::string &text, int modes = 0) { EditorTest::fresh(text, MODE_MAGIC | modes); }
     // The pattern as the "$search" variable sets it: compiled on demand
     // by the next hunt.
     static void set_pattern(const std::string &p) {

@@ -22,16 +22,8 @@ using search_test::set_dot;
 
 namespace {
 
-class Replace : public ::testing::Test {
+class Replace : public search_test::EditorTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(norvik_test::start_editor()); }
-    void TearDown() override { norvik_test::stop_editor(); }
-
-    void fresh(const std::string &text, int modes = 0) {
-        ASSERT_TRUE(norvik_test::start_editor());
-        fill(text);
-        curbp->b_mode |= modes;
-    }
     // Answer the two prompts (a "\n" typed as a carriage return), then
     // the questions, one raw key each.
     static int replace(bool ask, const std::string &pattern, const std::string &with,

@@ -23,16 +23,8 @@ using search_test::set_dot;
 
 namespace {
 
-class Search : public ::testing::Test {
+class Search : public search_test::EditorTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(norvik_test::start_editor()); }
-    void TearDown() override { norvik_test::stop_editor(); }
-
-    void fresh(const std::string &text, int modes = 0) {
-        ASSERT_TRUE(norvik_test::start_editor());
-        fill(text);
-        curbp->b_mode |= modes;
-    }
     void set_pattern(const std::string &p) {
         bytecopy_pattern(p);
         setjtable();
