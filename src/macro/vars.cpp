@@ -549,17 +549,29 @@ char *pad(char *s, int width) {
     return s;
 }
 
-int setvar(int f, int n) {
-    char var[NVSIZE];
-    int status = variable_name("Variable to set: ", var);
-    if (status != TRUE) return status;
+namespace {
 
-    VDESC vd;
-    findvar(var, &vd, NVSIZE);
-    if (vd.v_type == VAR_NONE) {
+// The variable a command names: its name asked for (or taken from the
+// command line) into var, and looked up. A status other than TRUE ends the
+// command.
+int named_variable(const char *prompt, char *var, VDESC *vd) {
+    int status = variable_name(prompt, var);
+    if (status != TRUE) return status;
+    findvar(var, vd, NVSIZE);
+    if (vd->v_type == VAR_NONE) {
         mlwrite("%%No such variable as '%s'", var);
         return FALSE;
     }
+    return TRUE;
+}
+
+}  // namespace
+
+int setvar(int f, int n) {
+    char var[NVSIZE];
+    VDESC vd;
+    int status = named_variable("Variable to set: ", var, &vd);
+    if (status != TRUE) return status;
 
     char value[NSTRING];
     if (f == TRUE) {
@@ -587,15 +599,9 @@ int setvar(int f, int n) {
 
 int dispvar(int, int) {
     char var[NVSIZE];
-    int status = variable_name("Variable to display: ", var);
-    if (status != TRUE) return status;
-
     VDESC vd;
-    findvar(var, &vd, NVSIZE);
-    if (vd.v_type == VAR_NONE) {
-        mlwrite("%%No such variable as '%s'", var);
-        return FALSE;
-    }
+    int status = named_variable("Variable to display: ", var, &vd);
+    if (status != TRUE) return status;
     char tok[NSTRING];
     bytecopy(tok, var, NSTRING - 1);
     const char *value = fixnull(getval(tok));
