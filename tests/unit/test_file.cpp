@@ -292,7 +292,7 @@ TEST_F(Files, AFailedSafeSaveLeavesTheOriginalAlone) {
     std::signal(SIGXFSZ, oldsig);
 
     EXPECT_EQ(status, FALSE);
-    EXPECT_STREQ(lastmesg, "Write I/O error, file unchanged");
+    EXPECT_STREQ(lastmesg, "Write I/O error: File too large, file unchanged");
     EXPECT_TRUE(get("orig") == precious);
     EXPECT_EQ(listing(), std::set<std::string>{"orig"});
 }
