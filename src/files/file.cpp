@@ -259,7 +259,7 @@ bool changed_on_disk_ok(BUFFER *bp) {
 int abort_typed() {
     if (cpending || !typahead()) return FALSE;
     int c = term.t_getchar();
-    if (c == abortc) return TRUE;
+    if (ctoec(c) == abortc) return TRUE;
     cpending = TRUE;
     charpending = c;
     return FALSE;
