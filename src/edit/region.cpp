@@ -8,6 +8,7 @@
 #include "display/message.h"
 #include "edit/motion.h"
 #include "text/chars.h"
+#include "text/columns.h"
 #include "text/kill_ring.h"
 #include "text/line.h"
 
@@ -59,7 +60,7 @@ void kill_prepare() {
     thisflag |= CMD_KILL;
 }
 
-int change_case(int (*convert)(int)) {
+int change_case(int to) {
     if (curbp->b_mode & MODE_VIEW) return rdonly();
     REGION r;
     int status = getregion(&r);
@@ -67,13 +68,16 @@ int change_case(int (*convert)(int)) {
     lchange(WIN_HARD);
     LINE *lp = r.r_linep;
     int off = r.r_offset;
-    for (long size = r.r_size; size > 0; --size) {
+    for (long size = r.r_size; size > 0;) {
         if (off == llength(lp)) {
             lp = lforw(lp);
             off = 0;
+            --size;
         } else {
-            lputc(lp, off, convert(lgetc(lp, off)));
-            ++off;
+            bool changed;
+            int len = change_case_at(lp, off, to, &changed);
+            off += len;
+            size -= len;
         }
     }
     return TRUE;
@@ -196,9 +200,9 @@ int copyregion(int, int) {
     return TRUE;
 }
 
-int lowerregion(int, int) { return change_case(lowerc); }
+int lowerregion(int, int) { return change_case('L'); }
 
-int upperregion(int, int) { return change_case(upperc); }
+int upperregion(int, int) { return change_case('U'); }
 
 int indent_region(int f, int n) {
     if (curbp->b_mode & MODE_VIEW) return rdonly();
