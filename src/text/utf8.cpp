@@ -26,8 +26,9 @@ bool locale_is_utf8() {
 // had, widths come from the small table below.
 bool have_wide_locale = false;
 
-bool use_utf8_locale(bool from_environment) {
-    if (from_environment && std::setlocale(LC_CTYPE, "") != nullptr && locale_is_utf8()) return true;
+// A UTF-8 LC_CTYPE for the wide-character functions when the mode is
+// forced on in another locale.
+bool use_utf8_locale() {
     for (const char *name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
         if (std::setlocale(LC_CTYPE, name) != nullptr && locale_is_utf8()) return true;
     std::setlocale(LC_CTYPE, "C");
@@ -75,7 +76,7 @@ int sync_point(const unsigned char *text, int n, int i) {
 void utf8_set(bool on) {
     utf8_mode = on;
     if (on)
-        have_wide_locale = locale_is_utf8() || use_utf8_locale(false);
+        have_wide_locale = locale_is_utf8() || use_utf8_locale();
     else
         std::setlocale(LC_CTYPE, "C");
 }
@@ -95,7 +96,7 @@ void utf8_select(int argc, char **argv) {
         utf8_mode = false;
         return;  // the program's "C" locale stays
     }
-    bool env_utf8 = use_utf8_locale(true);
+    bool env_utf8 = std::setlocale(LC_CTYPE, "") != nullptr && locale_is_utf8();
     if (forced == -1 && !env_utf8) {
         // Not UTF-8: back to "C", so every library answer is today's.
         std::setlocale(LC_CTYPE, "C");
@@ -103,7 +104,7 @@ void utf8_select(int argc, char **argv) {
         return;
     }
     utf8_mode = true;
-    have_wide_locale = env_utf8 || locale_is_utf8();
+    have_wide_locale = env_utf8 || use_utf8_locale();
 }
 
 int utf8_decode(const unsigned char *s, int n, unsigned *cp) {
@@ -214,18 +215,48 @@ int unit_prev(const unsigned char *text, int n, int i) {
     }
 }
 
-int text_width(const char *s, int n) {
-    const unsigned char *t = (const unsigned char *)s;
-    int col = 0;
-    for (int i = 0; i < n;) {
-        Unit u = unit_at(t, n, i);
-        if (u.printable)
-            col += u.width;
-        else
-            col += (t[i] < 0x20 || t[i] == 0x7F) ? 2 : 1;
-        i += u.len;
+namespace {
+unsigned char col_bytes[4];
+int col_have, col_want;
+}  // namespace
+
+void utf8_columns_reset() { col_have = 0; }
+
+int utf8_columns(unsigned char c) {
+    if (!utf8_mode) return 1;
+    int broken = 0;
+    if (col_have > 0) {
+        if ((c & 0xC0) == 0x80) {
+            col_bytes[col_have++] = c;
+            if (col_have < col_want) return 0;
+            unsigned cp;
+            int len = col_have;
+            col_have = 0;
+            if (utf8_decode(col_bytes, len, &cp) != len) return 1;
+            int w = utf8_width(cp);
+            return w < 0 ? 1 : w;
+        }
+        col_have = 0;
+        broken = 1;
     }
-    return col;
+    if (c >= 0xC2 && c <= 0xF4) {
+        col_bytes[0] = c;
+        col_have = 1;
+        col_want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        return broken;
+    }
+    return broken + 1;
+}
+
+int last_unit(const char *s, int n, int *columns) {
+    const unsigned char *t = (const unsigned char *)s;
+    int start = unit_prev(t, n, n);
+    Unit u = unit_at(t, n, start);
+    if (u.len == 1 || !u.printable)
+        *columns = -1;  // a single byte: the caller's own count
+    else
+        *columns = utf8_width(u.cp) == 0 ? 0 : u.width;  // a lone mark echoed on nothing
+    return start;
 }
 
 int unit_case(unsigned char *text, int n, int i, int to) {

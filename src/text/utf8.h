@@ -49,9 +49,17 @@ int unit_prev(const unsigned char *text, int n, int i);
 // Is offset i a unit boundary (0 and n are)?
 bool unit_boundary(const unsigned char *text, int n, int i);
 
-// Columns a UTF-8 string takes on the message line (one per byte in byte
-// mode); controls count 2 as they are echoed.
-int text_width(const char *s, int n);
+// Columns a byte sent straight to the terminal (the message line) moves
+// the cursor: 1 in byte mode; in UTF-8 mode 0 for the first bytes of a
+// character and its width at its last byte, 1 for a byte that forms none.
+// The caller shows control bytes itself. The state between the bytes of a
+// character is reset by utf8_columns_reset.
+int utf8_columns(unsigned char c);
+void utf8_columns_reset();
+// The start of the last character (unit) of s[0..n), n > 0, and the
+// columns it took when it was echoed through utf8_columns; -1 for a unit
+// of one byte, whose echo the caller knows.
+int last_unit(const char *s, int n, int *columns);
 
 // Case of one unit in place: the ASCII letters through the byte tables,
 // other characters by code point with the C library's wide functions, when
