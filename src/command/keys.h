@@ -14,6 +14,9 @@ extern int xpos, ypos;   // position of the last mouse event
 
 int tgetc();
 int getkey();
+// getkey for the command loop: the start of a paste comes back as
+// KEY_PASTE, its text and end mark to be read through tgetc (paste()).
+int getkey_or_paste();
 int getcmd();
 char *cmdstr(int c, char *seq);  // seq has room for NKEYSTR bytes
 int stock(char *keyname);

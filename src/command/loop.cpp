@@ -8,6 +8,7 @@
 #include "display/modeline.h"
 #include "display/redisplay.h"
 #include "edit/cmode.h"
+#include "edit/paste.h"
 #include "files/file.h"
 #include "files/lock.h"
 #include "prompt/prompt.h"
@@ -114,6 +115,27 @@ static int repeat_argument(int *c) {
     return (int)n;
 }
 
+// Auto-save in ASAVE mode once the count of typed characters runs out.
+static void count_typed(int n) {
+    if (!(curbp->b_mode & MODE_ASAVE)) return;
+    int before = gacount;
+    gacount -= n;
+    if (before > 0 && gacount <= 0) {
+        update(TRUE);
+        filesave(FALSE, 0);
+        gacount = gasave;
+    }
+}
+
+// A paste is one command, whatever prefix or argument came before it.
+static void paste_command() {
+    prefix = 0;
+    thisflag = 0;
+    int count;
+    if (paste(&count) == TRUE) count_typed(count);
+    lastflag = thisflag;
+}
+
 int editloop() {
     lastflag = 0;
     for (;;) {
@@ -138,11 +160,15 @@ int editloop() {
         discmd = TRUE;
         disinp = TRUE;
 
-        int c = getkey();
+        int c = getkey_or_paste();
         if (eexitflag) return eexitval;  // the key source asked to leave
         if (mpresf) {
             mlerase();
             update(FALSE);
+        }
+        if (c == KEY_PASTE) {
+            paste_command();
+            continue;
         }
 
         int f = FALSE;
@@ -215,13 +241,7 @@ int execute(int c, int f, int n) {
 
     if ((bp->b_mode & MODE_CMODE) && (c == '}' || c == ')' || c == ']')) fmatch(c);
 
-    if (bp->b_mode & MODE_ASAVE) {
-        if (--gacount == 0) {
-            update(TRUE);
-            filesave(FALSE, 0);
-            gacount = gasave;
-        }
-    }
+    count_typed(1);
 
     lastflag = thisflag;
     return status;
