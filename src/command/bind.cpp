@@ -1,5 +1,6 @@
 #include "command/bind.h"
 
+#include "command/interrupt.h"
 #include "command/keys.h"
 #include "command/loop.h"
 #include "command/util.h"
@@ -140,6 +141,7 @@ int execkey(KEYTAB *ktp, int f, int n) {
             return FALSE;
         }
         while (n-- > 0) {
+            if (interrupted()) return interrupt_abort();
             int status = dobuf(ktp->k_ptr.buf);
             if (status != TRUE) return status;
         }

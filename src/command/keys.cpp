@@ -1,6 +1,7 @@
 #include "command/keys.h"
 
 #include "command/bind.h"
+#include "command/interrupt.h"
 #include "command/kbd_macro.h"
 #include "command/loop.h"
 #include "display/redisplay.h"
@@ -15,6 +16,15 @@ int lastkey;
 int xpos, ypos;
 
 int tgetc() {
+    if (kbdmode == KBD_PLAY && interrupted()) {
+        // The abort key typed while a macro replays: the replay ends and
+        // the key is the next one read, as if typed after it.
+        kbdmode = KBD_STOP;
+        kbdrep = 0;
+        interrupt_clear();
+        lastkey = abort_unit();
+        return lastkey;
+    }
     if (kbdmode == KBD_PLAY) {
         if (kbdptr < kbdend) return *kbdptr++;
         if (--kbdrep > 0 && kbdend > kbdm) {

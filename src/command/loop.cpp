@@ -1,6 +1,7 @@
 #include "command/loop.h"
 
 #include "command/bind.h"
+#include "command/interrupt.h"
 #include "command/kbd_macro.h"
 #include "command/keys.h"
 #include "command/util.h"
@@ -127,6 +128,7 @@ int editloop() {
         }
         if (eexitflag) return eexitval;
 
+        interrupt_clear();
         int saveflag = lastflag;
         execkey(&cmdhook, FALSE, 1);
         lastflag = saveflag;
@@ -167,6 +169,7 @@ int editloop() {
             n = repeat_argument(&c);
         }
 
+        interrupt_clear();
         execute(c, f, n);
     }
 }
@@ -233,15 +236,7 @@ int meexit(int status) {
     return TRUE;
 }
 
-int ctrlg(int, int) {
-    term.t_beep();
-    if (kbdmode != KBD_STOP) {
-        kbdmode = KBD_STOP;
-        kbdrep = 0;
-    }
-    mlwrite("[Aborted]");
-    return ABORT;
-}
+int ctrlg(int, int) { return interrupt_abort(); }
 
 int quit(int f, int n) {
     if (f == FALSE && anycb()) {

@@ -1,6 +1,7 @@
 #include "macro/exec.h"
 
 #include "command/bind.h"
+#include "command/interrupt.h"
 #include "command/keys.h"
 #include "command/loop.h"
 #include "command/util.h"
@@ -102,6 +103,10 @@ int docmd(const char *cline) {
         clexec = TRUE;
         status = TRUE;
         while (n-- > 0) {
+            if (interrupted()) {
+                status = interrupt_abort();
+                break;
+            }
             status = dobuf(bp);
             if (status != TRUE) break;
         }

@@ -462,6 +462,11 @@ int tty_typahead() {
     return tty_pending();
 }
 
+int tty_takeunit(int unit) {
+    if (inqueue.remove(unit)) return 1;
+    return unit >= 0 && unit <= 0xFF ? tty_take_byte(unit) : 0;
+}
+
 int scmove(int row, int col) {
     if (capbind[CAP_CM].store != nullptr) {
         putpad(tgoto(capbind[CAP_CM].store, col, row));
@@ -617,6 +622,7 @@ void term_use_driver() {
     term.t_insch = nullptr;
     term.t_delch = nullptr;
     typahead_fn = tty_typahead;
+    takeunit_fn = tty_takeunit;
 }
 
 }  // namespace norvik

@@ -19,6 +19,7 @@ int ttputc(int c);
 int ttflush();  // 0 when everything was written, 1 when the terminal refused
 int ttgetc();
 int tty_typahead();
+int tty_takeunit(int unit);
 int spal(char *cmd);
 void addkey(const char *seq, int code);
 

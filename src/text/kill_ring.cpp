@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "command/interrupt.h"
 #include "command/loop.h"
 #include "display/message.h"
 #include "text/line.h"
@@ -107,7 +108,12 @@ int yank(int, int n) {
         offset = curwp->w_doto;
     }
 
+    bool stopped = false;
     while (n-- > 0) {
+        if (interrupted()) {
+            stopped = true;
+            break;
+        }
         last_size = 0;
         for (KILL *kp = kbufh[slot]; kp != nullptr; kp = kp->d_next) {
             int from = (kp == kbufh[slot]) ? kskip[slot] : 0;
@@ -129,7 +135,7 @@ int yank(int, int n) {
         curwp->w_flag |= WIN_MOVE;
     }
     thisflag |= CMD_YANK;
-    return TRUE;
+    return stopped ? interrupt_abort() : TRUE;
 }
 
 int cycle_ring(int f, int n) {
