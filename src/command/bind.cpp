@@ -1,9 +1,9 @@
 #include "command/bind.h"
 
+#include "base/message.h"
+#include "base/strings.h"
 #include "command/keys.h"
 #include "command/loop.h"
-#include "command/util.h"
-#include "display/message.h"
 #include "display/redisplay.h"
 #include "display/window.h"
 #include "files/file.h"

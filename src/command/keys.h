@@ -3,7 +3,7 @@
 // complete key) and getcmd (a key with a meta or ^X prefix combined).
 #pragma once
 
-#include "command/keycodes.h"
+#include "base/keycodes.h"
 
 namespace norvik {
 

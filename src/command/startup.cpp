@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/strings.h"
+#include "base/version.h"
 #include "command/bind.h"
 #include "command/kbd_macro.h"
 #include "command/keys.h"
 #include "command/loop.h"
-#include "command/util.h"
-#include "command/version.h"
 #include "display/message.h"
 #include "display/redisplay.h"
 #include "display/screen.h"

@@ -2,9 +2,9 @@
 
 #include <climits>
 
+#include "base/message.h"
 #include "command/keys.h"
 #include "command/loop.h"
-#include "display/message.h"
 #include "edit/cmode.h"
 #include "edit/motion.h"
 #include "macro/exec.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/message.h"
+#include "base/strings.h"
 #include "command/bind.h"
 #include "command/keys.h"
-#include "command/util.h"
-#include "display/message.h"
 #include "display/window.h"
 #include "files/fileio.h"
 #include "macro/convert.h"

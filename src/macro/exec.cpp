@@ -1,9 +1,9 @@
 #include "macro/exec.h"
 
+#include "base/strings.h"
 #include "command/bind.h"
 #include "command/keys.h"
 #include "command/loop.h"
-#include "command/util.h"
 #include "display/message.h"
 #include "display/redisplay.h"
 #include "macro/convert.h"

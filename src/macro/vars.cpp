@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/strings.h"
+#include "base/version.h"
 #include "command/bind.h"
 #include "command/keys.h"
 #include "command/loop.h"
-#include "command/version.h"
-#include "command/util.h"
 #include "display/message.h"
 #include "display/modeline.h"
 #include "display/redisplay.h"

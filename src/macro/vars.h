@@ -2,7 +2,7 @@
 // onto some editor state, and the user %variables, made on first mention.
 #pragma once
 
-#include "text/limits.h"
+#include "base/limits.h"
 
 namespace norvik {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display/message.h"
+#include "base/message.h"
 #include "search/search.h"
 #include "text/chars.h"
 

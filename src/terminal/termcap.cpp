@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "command/keycodes.h"
+#include "base/keycodes.h"
+#include "base/limits.h"
 #include "command/keys.h"
 #include "display/redisplay.h"
 #include "terminal/keyseq.h"
 #include "terminal/term.h"
 #include "terminal/tty.h"
-#include "text/limits.h"
 
 namespace norvik {
 

@@ -1,7 +1,7 @@
 // The commands that choose, show, rename and delete buffers.
 #include <cstring>
 
-#include "display/message.h"
+#include "base/message.h"
 #include "display/modeline.h"
 #include "display/redisplay.h"
 #include "display/window.h"

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
+#include "base/message.h"
 #include "command/loop.h"
-#include "display/message.h"
 #include "text/line.h"
 #include "text/records.h"
 

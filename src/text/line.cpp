@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/message.h"
 #include "command/loop.h"
-#include "display/message.h"
 #include "edit/editing.h"
 #include "edit/motion.h"
 #include "text/kill_ring.h"

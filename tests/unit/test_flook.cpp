@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "base/limits.h"
 #include "command/bind.h"
 #include "fake_terminal.h"
 #include "macro/exec.h"
 #include "text/buffer.h"
-#include "text/limits.h"
 
 using namespace norvik;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "command/keycodes.h"
+#include "base/keycodes.h"
 #include "terminal/keyseq.h"
 
 using namespace norvik;

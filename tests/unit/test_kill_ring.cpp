@@ -10,8 +10,8 @@
 #include "edit/editing.h"
 #include "edit/motion.h"
 #include "fake_terminal.h"
-#include "text/kill_ring.h"
 #include "text/columns.h"
+#include "text/kill_ring.h"
 #include "text/line.h"
 #include "text_helpers.h"
 

@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "base/limits.h"
 #include "terminal/termcap.h"
-#include "text/limits.h"
 
 using namespace norvik;
 
