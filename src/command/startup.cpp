@@ -14,6 +14,7 @@
 #include "display/redisplay.h"
 #include "display/screen.h"
 #include "edit/editing.h"
+#include "edit/kill_commands.h"
 #include "edit/motion.h"
 #include "edit/word.h"
 #include "files/crypt.h"

@@ -8,6 +8,7 @@
 #include "command/loop.h"
 #include "display/message.h"
 #include "edit/editing.h"
+#include "edit/kill_commands.h"
 #include "edit/motion.h"
 #include "fake_terminal.h"
 #include "text/columns.h"
