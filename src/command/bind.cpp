@@ -2,6 +2,7 @@
 
 #include "base/message.h"
 #include "base/strings.h"
+#include "command/buffer_commands.h"
 #include "command/keys.h"
 #include "command/loop.h"
 #include "display/redisplay.h"

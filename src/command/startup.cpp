@@ -7,6 +7,7 @@
 #include "base/strings.h"
 #include "base/version.h"
 #include "command/bind.h"
+#include "command/buffer_commands.h"
 #include "command/kbd_macro.h"
 #include "command/keys.h"
 #include "command/loop.h"

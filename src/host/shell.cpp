@@ -9,6 +9,7 @@
 
 #include "base/message.h"
 #include "base/strings.h"
+#include "command/buffer_commands.h"
 #include "command/loop.h"
 #include "display/redisplay.h"
 #include "display/window.h"

@@ -14,6 +14,7 @@
 #include "macro/convert.h"
 #include "macro/exec.h"
 #include "macro/vars.h"
+#include "prompt/prompt.h"
 #include "search/magic.h"
 #include "search/search.h"
 #include "text/buffer.h"

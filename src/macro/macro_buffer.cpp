@@ -2,6 +2,7 @@
 
 #include "base/strings.h"
 #include "command/bind.h"
+#include "command/buffer_commands.h"
 #include "command/keys.h"
 #include "command/loop.h"
 #include "display/message.h"

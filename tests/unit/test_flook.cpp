@@ -14,6 +14,7 @@
 #include "command/bind.h"
 #include "fake_terminal.h"
 #include "macro/exec.h"
+#include "prompt/prompt.h"
 #include "text/buffer.h"
 
 using namespace norvik;

@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "command/bind.h"
+#include "command/buffer_commands.h"
 #include "command/loop.h"
 #include "display/message.h"
 #include "fake_terminal.h"
 #include "macro/eval.h"
 #include "macro/exec.h"
 #include "macro/macro_buffer.h"
+#include "prompt/prompt.h"
 #include "text/buffer.h"
 #include "text/line.h"
 
