@@ -17,6 +17,7 @@
 #include "display/redisplay.h"
 #include "edit/editing.h"
 #include "fake_terminal.h"
+#include "terminal/term.h"
 #include "text/kill_ring.h"
 #include "text/line.h"
 #include "text_helpers.h"

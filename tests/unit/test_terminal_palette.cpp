@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/limits.h"
+#include "macro/vars.h"
 #include "terminal/termcap.h"
 
 using namespace norvik;
