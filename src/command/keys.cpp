@@ -1,7 +1,7 @@
 #include "command/keys.h"
 
+#include "base/interrupt.h"
 #include "command/bind.h"
-#include "command/interrupt.h"
 #include "command/kbd_macro.h"
 #include "command/loop.h"
 #include "display/redisplay.h"
@@ -14,6 +14,37 @@ int cpending;
 int charpending;
 int lastkey;
 int xpos, ypos;
+
+int abort_unit() {
+    int c = abortc;
+    if (c & (KEY_META | KEY_CTLX | KEY_MOUSE)) return -1;
+    if (c & KEY_FN) return c;
+    if (c & KEY_CTRL) {
+        if (c & ~(KEY_CTRL | 0xFF)) return -1;
+        int low = c & 0xFF;
+        return (low >= '@' && low <= '_') || low == '?' ? low ^ 0x40 : -1;
+    }
+    return c <= 0xFF ? c : -1;
+}
+
+namespace {
+
+bool take_abort_key() {
+    int unit = abort_unit();
+    return unit >= 0 && takeunit_fn != nullptr && takeunit_fn(unit) != 0;
+}
+
+void stop_for_abort() {
+    term.t_beep();
+    if (kbdmode != KBD_STOP) {
+        kbdmode = KBD_STOP;
+        kbdrep = 0;
+    }
+}
+
+}  // namespace
+
+void keys_reset() { interrupt_hooks = {take_abort_key, stop_for_abort}; }
 
 int tgetc() {
     if (kbdmode == KBD_PLAY && interrupted()) {

@@ -1,10 +1,10 @@
 #include "command/loop.h"
 
+#include "base/interrupt.h"
+#include "base/strings.h"
 #include "command/bind.h"
-#include "command/interrupt.h"
 #include "command/kbd_macro.h"
 #include "command/keys.h"
-#include "command/util.h"
 #include "display/message.h"
 #include "display/modeline.h"
 #include "display/redisplay.h"
@@ -302,17 +302,5 @@ int cex(int f, int n) {
 }
 
 int unarg(int, int) { return TRUE; }
-
-int rdonly() {
-    term.t_beep();
-    mlwrite("[Key illegal in VIEW mode]");
-    return FALSE;
-}
-
-int resterr() {
-    term.t_beep();
-    mlwrite("[That command is RESTRICTED]");
-    return FALSE;
-}
 
 }  // namespace norvik

@@ -2,10 +2,10 @@
 
 #include <climits>
 
-#include "command/interrupt.h"
+#include "base/interrupt.h"
+#include "base/message.h"
 #include "command/keys.h"
 #include "command/loop.h"
-#include "display/message.h"
 #include "edit/cmode.h"
 #include "edit/motion.h"
 #include "macro/exec.h"
@@ -307,6 +307,30 @@ int getfence(int, int) {
     curwp->w_doto = oldoff;
     term.t_beep();
     return FALSE;
+}
+
+int insspace(int f, int n) {
+    int status = linsert(n, ' ');
+    if (status != TRUE) return status;
+    return backchar(f, n);
+}
+
+int putctext(const char *s) {
+    curwp->w_doto = 0;
+    int status = killtext(TRUE, 1);
+    if (status != TRUE) return status;
+    // Killing the last line took the line itself: its text goes back as
+    // the last line, without an empty line appearing after it.
+    bool was_last = curwp->w_dotp == curbp->b_linep;
+    status = linstr(s);
+    if (status != TRUE) return status;
+    if (was_last && curwp->w_dotp != curbp->b_linep) {
+        curwp->w_doto = 0;
+        return TRUE;
+    }
+    status = lnewline();
+    backline(TRUE, 1);
+    return status;
 }
 
 }  // namespace norvik

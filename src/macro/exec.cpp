@@ -1,10 +1,10 @@
 #include "macro/exec.h"
 
+#include "base/interrupt.h"
+#include "base/strings.h"
 #include "command/bind.h"
-#include "command/interrupt.h"
 #include "command/keys.h"
 #include "command/loop.h"
-#include "command/util.h"
 #include "display/message.h"
 #include "display/redisplay.h"
 #include "macro/convert.h"

@@ -1,10 +1,11 @@
 #include "macro/macro_buffer.h"
 
+#include "base/interrupt.h"
+#include "base/strings.h"
 #include "command/bind.h"
-#include "command/interrupt.h"
+#include "command/buffer_commands.h"
 #include "command/keys.h"
 #include "command/loop.h"
-#include "command/util.h"
 #include "display/message.h"
 #include "display/redisplay.h"
 #include "files/file.h"

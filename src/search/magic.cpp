@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "command/interrupt.h"
-#include "display/message.h"
+#include "base/interrupt.h"
+#include "base/message.h"
 #include "search/search.h"
 #include "text/chars.h"
 

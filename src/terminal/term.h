@@ -51,6 +51,9 @@ extern TERM term;
 // Terminal facts the display reads.
 extern int revexist;  // the terminal has reverse video (so and se)
 extern int eolexist;  // the terminal can erase to end of line (ce)
+// The global colours (a colour given to "add-global-mode"): the screen is
+// cleared to them and new windows take them.
+extern int gfcolor, gbcolor;
 
 // Input waiting: an entry queued or bytes readable without blocking.
 // Points at the real driver's check; a fake terminal may replace it.

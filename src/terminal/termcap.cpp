@@ -7,13 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "command/keycodes.h"
-#include "command/keys.h"
-#include "display/redisplay.h"
+#include "base/keycodes.h"
+#include "base/limits.h"
 #include "terminal/keyseq.h"
 #include "terminal/term.h"
 #include "terminal/tty.h"
-#include "text/limits.h"
 
 namespace norvik {
 
@@ -543,27 +541,7 @@ int scbcol(int colour) {
 
 void addkey(const char *seq, int code) { keytree.add(seq, code); }
 
-int spal(char *cmd) {
-    bool keymap = std::strncmp(cmd, "KEYMAP ", 7) == 0;
-    bool clrmap = std::strncmp(cmd, "CLRMAP ", 7) == 0;
-    if (!keymap && !clrmap) return 0;
-    char *name = cmd + 7;
-    char *blank = std::strchr(name, ' ');
-    if (blank == nullptr) return 1;
-    *blank = '\0';
-    const char *value = blank + 1;
-    if (*value == '\0') return 1;
-    if (keymap) {
-        addkey(value, stock(name));
-        return 0;
-    }
-    int slot = 0;
-    if (*name == '\0') return 1;
-    for (const char *p = name; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9' || slot > 15) return 1;
-        slot = slot * 10 + (*p - '0');
-    }
-    if (slot > 15) return 1;
+int set_colour_string(int slot, const char *value) {
     char *copy = static_cast<char *>(std::malloc(std::strlen(value) + 1));
     if (copy == nullptr) return 1;
     std::memcpy(copy, value, std::strlen(value) + 1);

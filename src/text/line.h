@@ -13,14 +13,12 @@ void lfree(LINE *lp);
 void lchange(int flag);
 int linsert(int n, int c);
 int linstr(const char *s);
-int insspace(int f, int n);  // "insert-space"
 int lowrite(int c);
 int lover(const char *s);
 int lnewline();
 int ldelete(long n, int kflag);
 int ldelnewline();
 char *getctext();
-int putctext(const char *s);
 int addline(BUFFER *bp, const char *text);
 
 }  // namespace norvik

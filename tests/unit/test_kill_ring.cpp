@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "command/interrupt.h"
+#include "base/interrupt.h"
 #include "command/loop.h"
 #include "display/message.h"
 #include "edit/editing.h"
+#include "edit/kill_commands.h"
 #include "edit/motion.h"
 #include "fake_terminal.h"
-#include "text/kill_ring.h"
 #include "text/columns.h"
+#include "text/kill_ring.h"
 #include "text/line.h"
 #include "text_helpers.h"
 

@@ -11,14 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "base/interrupt.h"
 #include "command/bind.h"
-#include "command/interrupt.h"
+#include "command/buffer_commands.h"
 #include "command/loop.h"
 #include "display/message.h"
 #include "fake_terminal.h"
 #include "macro/eval.h"
 #include "macro/exec.h"
 #include "macro/macro_buffer.h"
+#include "prompt/prompt.h"
 #include "text/buffer.h"
 #include "text/line.h"
 

@@ -199,7 +199,9 @@ TEST_F(Magic, NestedClosuresAnswerAtOnce) {
             int status = dir == 'F' ? forwhunt(FALSE, 1) : backhunt(FALSE, 1);
             double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             EXPECT_EQ(status, c.status) << c.pattern << " " << c.line << dir;
-            if (c.status == FALSE) EXPECT_STREQ(lastmesg, "Not found ") << c.pattern << dir;
+            if (c.status == FALSE) {
+                EXPECT_STREQ(lastmesg, "Not found ") << c.pattern << dir;
+            }
             EXPECT_LT(secs, 2.0) << c.pattern << " " << c.line << dir;
         }
     }

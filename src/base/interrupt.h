@@ -11,16 +11,20 @@
 namespace norvik {
 
 // True once the abort key has been typed since the current command began
-// (it stays true until interrupt_clear). Recognises an abort key that
-// arrives as one input unit: a control or plain character, or a function
-// key the terminal driver decodes.
+// (it stays true until interrupt_clear).
 bool interrupted();
-// Beep, say "[Aborted]", stop a playing keyboard macro, and give ABORT.
+// Beep, stop a replaying keyboard macro, say "[Aborted]", give ABORT.
 int interrupt_abort();
-// The input unit the terminal delivers for the abort key, or -1 when it
-// takes more than one (a meta or ^X combination).
-int abort_unit();
 // Forget an abort seen; the command loop calls it before each command.
 void interrupt_clear();
+
+// What the key input layer puts in: take the abort key out of the input
+// that has arrived (true when it was there), and beep and stop a replaying
+// keyboard macro. Without them nothing is ever interrupted.
+struct InterruptHooks {
+    bool (*take_abort_key)();
+    void (*stop)();
+};
+extern InterruptHooks interrupt_hooks;
 
 }  // namespace norvik
