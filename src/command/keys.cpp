@@ -1,5 +1,6 @@
 #include "command/keys.h"
 
+#include "base/interrupt.h"
 #include "command/bind.h"
 #include "command/kbd_macro.h"
 #include "command/loop.h"
@@ -14,13 +15,49 @@ int charpending;
 int lastkey;
 int xpos, ypos;
 
+int abort_unit() {
+    int c = abortc;
+    if (c & (KEY_META | KEY_CTLX | KEY_MOUSE)) return -1;
+    if (c & KEY_FN) return c;
+    if (c & KEY_CTRL) {
+        if (c & ~(KEY_CTRL | 0xFF)) return -1;
+        int low = c & 0xFF;
+        return (low >= '@' && low <= '_') || low == '?' ? low ^ 0x40 : -1;
+    }
+    return c <= 0xFF ? c : -1;
+}
+
 namespace {
+
+bool take_abort_key() {
+    int unit = abort_unit();
+    return unit >= 0 && takeunit_fn != nullptr && takeunit_fn(unit) != 0;
+}
 
 int *recorded_paste;  // where the paste being recorded starts, or null
 
+void stop_for_abort() {
+    term.t_beep();
+    if (kbdmode != KBD_STOP) {
+        kbdmode = KBD_STOP;
+        kbdrep = 0;
+    }
+}
+
 }  // namespace
 
+void keys_reset() { interrupt_hooks = {take_abort_key, stop_for_abort}; }
+
 int tgetc() {
+    if (kbdmode == KBD_PLAY && interrupted()) {
+        // The abort key typed while a macro replays: the replay ends and
+        // the key is the next one read, as if typed after it.
+        kbdmode = KBD_STOP;
+        kbdrep = 0;
+        interrupt_clear();
+        lastkey = abort_unit();
+        return lastkey;
+    }
     if (kbdmode == KBD_PLAY) {
         if (kbdptr < kbdend) return *kbdptr++;
         if (--kbdrep > 0 && kbdend > kbdm) {

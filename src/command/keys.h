@@ -3,7 +3,7 @@
 // complete key) and getcmd (a key with a meta or ^X prefix combined).
 #pragma once
 
-#include "command/keycodes.h"
+#include "base/keycodes.h"
 
 namespace norvik {
 
@@ -11,6 +11,14 @@ extern int cpending;     // a key has been pushed back
 extern int charpending;  // the pushed-back key
 extern int lastkey;      // last unit taken by tgetc
 extern int xpos, ypos;   // position of the last mouse event
+
+// The input unit the terminal delivers for the abort key (a byte, or the
+// code of a function key the driver decodes), or -1 when the key takes
+// more than one unit (a meta or ^X combination): long work can then not
+// be interrupted.
+int abort_unit();
+// Give long work its look at the input for the abort key.
+void keys_reset();
 
 int tgetc();
 int getkey();

@@ -1,14 +1,15 @@
 #include "command/loop.h"
 
+#include "base/interrupt.h"
+#include "base/strings.h"
 #include "command/bind.h"
 #include "command/kbd_macro.h"
 #include "command/keys.h"
-#include "command/util.h"
+#include "command/paste.h"
 #include "display/message.h"
 #include "display/modeline.h"
 #include "display/redisplay.h"
 #include "edit/cmode.h"
-#include "edit/paste.h"
 #include "files/file.h"
 #include "files/lock.h"
 #include "prompt/prompt.h"
@@ -149,6 +150,7 @@ int editloop() {
         }
         if (eexitflag) return eexitval;
 
+        interrupt_clear();
         int saveflag = lastflag;
         execkey(&cmdhook, FALSE, 1);
         lastflag = saveflag;
@@ -193,6 +195,7 @@ int editloop() {
             n = repeat_argument(&c);
         }
 
+        interrupt_clear();
         execute(c, f, n);
     }
 }
@@ -253,15 +256,7 @@ int meexit(int status) {
     return TRUE;
 }
 
-int ctrlg(int, int) {
-    term.t_beep();
-    if (kbdmode != KBD_STOP) {
-        kbdmode = KBD_STOP;
-        kbdrep = 0;
-    }
-    mlwrite("[Aborted]");
-    return ABORT;
-}
+int ctrlg(int, int) { return interrupt_abort(); }
 
 int quit(int f, int n) {
     if (f == FALSE && anycb()) {
@@ -327,17 +322,5 @@ int cex(int f, int n) {
 }
 
 int unarg(int, int) { return TRUE; }
-
-int rdonly() {
-    term.t_beep();
-    mlwrite("[Key illegal in VIEW mode]");
-    return FALSE;
-}
-
-int resterr() {
-    term.t_beep();
-    mlwrite("[That command is RESTRICTED]");
-    return FALSE;
-}
 
 }  // namespace norvik

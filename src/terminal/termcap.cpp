@@ -7,13 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "command/keycodes.h"
-#include "command/keys.h"
-#include "display/redisplay.h"
+#include "base/keycodes.h"
+#include "base/limits.h"
 #include "terminal/keyseq.h"
 #include "terminal/term.h"
 #include "terminal/tty.h"
-#include "text/limits.h"
 
 namespace norvik {
 
@@ -620,6 +618,19 @@ int tty_typahead() {
     return tty_pending();
 }
 
+int tty_takeunit(int unit) {
+    // A paste's bytes are text, whatever keys they would be.
+    if (in_paste) return 0;
+    if (inqueue.remove(unit)) return 1;
+    for (int i = rawpos; i < rawlen; ++i) {
+        if (rawbuf[i] != unit) continue;
+        std::memmove(rawbuf + i, rawbuf + i + 1, (size_t)(rawlen - i - 1));
+        --rawlen;
+        return 1;
+    }
+    return unit >= 0 && unit <= 0xFF ? tty_take_byte(unit) : 0;
+}
+
 int scmove(int row, int col) {
     if (capbind[CAP_CM].store != nullptr) {
         putpad(tgoto(capbind[CAP_CM].store, col, row));
@@ -696,27 +707,7 @@ int scbcol(int colour) {
 
 void addkey(const char *seq, int code) { keytree.add(seq, code); }
 
-int spal(char *cmd) {
-    bool keymap = std::strncmp(cmd, "KEYMAP ", 7) == 0;
-    bool clrmap = std::strncmp(cmd, "CLRMAP ", 7) == 0;
-    if (!keymap && !clrmap) return 0;
-    char *name = cmd + 7;
-    char *blank = std::strchr(name, ' ');
-    if (blank == nullptr) return 1;
-    *blank = '\0';
-    const char *value = blank + 1;
-    if (*value == '\0') return 1;
-    if (keymap) {
-        addkey(value, stock(name));
-        return 0;
-    }
-    int slot = 0;
-    if (*name == '\0') return 1;
-    for (const char *p = name; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9' || slot > 15) return 1;
-        slot = slot * 10 + (*p - '0');
-    }
-    if (slot > 15) return 1;
+int set_colour_string(int slot, const char *value) {
     char *copy = static_cast<char *>(std::malloc(std::strlen(value) + 1));
     if (copy == nullptr) return 1;
     std::memcpy(copy, value, std::strlen(value) + 1);
@@ -780,6 +771,7 @@ void term_use_driver() {
     term.t_insch = nullptr;
     term.t_delch = nullptr;
     typahead_fn = tty_typahead;
+    takeunit_fn = tty_takeunit;
 }
 
 }  // namespace norvik

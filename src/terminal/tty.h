@@ -27,6 +27,11 @@ int tty_getbyte_timed();
 int tty_read_some(unsigned char *buf, int n, int ms);
 // Bytes readable without blocking (0 when the check fails).
 int tty_pending();
+// Take byte b out of the input that has already arrived, never waiting:
+// what is readable now is read ahead, and every other byte stays for
+// the readers above in its order. 1 when b was there (its first
+// occurrence is gone), else 0.
+int tty_take_byte(int b);
 // The output speed of the raw settings (a B-constant).
 int tty_speed();
 

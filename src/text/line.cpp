@@ -5,10 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "command/loop.h"
-#include "display/message.h"
-#include "edit/editing.h"
-#include "edit/motion.h"
+#include "base/message.h"
 #include "text/kill_ring.h"
 
 namespace norvik {
@@ -239,12 +236,6 @@ int linstr(const char *s) {
     return TRUE;
 }
 
-int insspace(int f, int n) {
-    int status = linsert(n, ' ');
-    if (status != TRUE) return status;
-    return backchar(f, n);
-}
-
 int lowrite(int c) {
     // Refused here once, rather than by both the delete and the insert.
     if (curbp->b_mode & MODE_VIEW) return rdonly();
@@ -328,7 +319,10 @@ int ldelete(long n, int kflag) {
         int chunk = (int)(-n < doto ? -n : doto);
         if (chunk == 0) {
             lchange(WIN_HARD);
-            backchar(TRUE, 1);
+            // Back over the line end (the line before exists, see above).
+            curwp->w_dotp = lback(dotp);
+            curwp->w_doto = llength(curwp->w_dotp);
+            curwp->w_flag |= WIN_MOVE;
             if (ldelnewline() == FALSE) return FALSE;
             if (kflag && kinsert(1, '\r') == FALSE) return FALSE;
             ++n;
@@ -417,24 +411,6 @@ char *getctext() {
     std::memcpy(rline, lp->l_text, (size_t)len);
     rline[len] = '\0';
     return rline;
-}
-
-int putctext(const char *s) {
-    curwp->w_doto = 0;
-    int status = killtext(TRUE, 1);
-    if (status != TRUE) return status;
-    // Killing the last line took the line itself: its text goes back as
-    // the last line, without an empty line appearing after it.
-    bool was_last = curwp->w_dotp == curbp->b_linep;
-    status = linstr(s);
-    if (status != TRUE) return status;
-    if (was_last && curwp->w_dotp != curbp->b_linep) {
-        curwp->w_doto = 0;
-        return TRUE;
-    }
-    status = lnewline();
-    backline(TRUE, 1);
-    return status;
 }
 
 int addline(BUFFER *bp, const char *text) {

@@ -17,14 +17,12 @@ int linstr(const char *s);
 // line break (as in every string of text); each run between breaks takes
 // one allocation however long it is.
 int linsbytes(const char *s, int n);
-int insspace(int f, int n);  // "insert-space"
 int lowrite(int c);
 int lover(const char *s);
 int lnewline();
 int ldelete(long n, int kflag);
 int ldelnewline();
 char *getctext();
-int putctext(const char *s);
 int addline(BUFFER *bp, const char *text);
 
 }  // namespace norvik

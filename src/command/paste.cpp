@@ -1,11 +1,10 @@
-#include "edit/paste.h"
+#include "command/paste.h"
 
 #include <climits>
 #include <cstdlib>
 
+#include "base/message.h"
 #include "command/keys.h"
-#include "command/loop.h"
-#include "display/message.h"
 #include "text/line.h"
 #include "text/records.h"
 
