@@ -1,9 +1,11 @@
 #include "command/bind.h"
 
+#include "base/interrupt.h"
+#include "base/message.h"
+#include "base/strings.h"
+#include "command/buffer_commands.h"
 #include "command/keys.h"
 #include "command/loop.h"
-#include "command/util.h"
-#include "display/message.h"
 #include "display/redisplay.h"
 #include "display/window.h"
 #include "files/file.h"
@@ -140,6 +142,7 @@ int execkey(KEYTAB *ktp, int f, int n) {
             return FALSE;
         }
         while (n-- > 0) {
+            if (interrupted()) return interrupt_abort();
             int status = dobuf(ktp->k_ptr.buf);
             if (status != TRUE) return status;
         }
@@ -490,13 +493,11 @@ const char *flook_search(const char *fname, int hflag, int skip_cwd) {
         }
     }
 
-    // The installed and the build-tree data directories follow the
+    // The data directories beside the running binary (a build tree, or a
+    // prefix wherever it was moved) and the installed one follow the
     // classic ones, so the help file is found without a system install.
-    // The directories beside the running binary come first among these,
-    // so a build tree or a moved prefix finds its own files.
-    const char *tables[] = {pathname[2],         pathname[3],         program_data_dir(0),
-                            program_data_dir(1), NORVIK_DATADIR,      NORVIK_BUILD_DATADIR,
-                            pathname[4]};
+    const char *tables[] = {pathname[2], pathname[3], program_data_dir(0), program_data_dir(1),
+                            NORVIK_DATADIR, pathname[4]};
     for (const char *dir : tables) {
         if (dir == nullptr || (skip_cwd && dir[0] != '/')) continue;
         if (candidate(dir, false, fname)) return fspec;

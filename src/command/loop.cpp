@@ -1,9 +1,11 @@
 #include "command/loop.h"
 
+#include "base/interrupt.h"
+#include "base/strings.h"
 #include "command/bind.h"
 #include "command/kbd_macro.h"
 #include "command/keys.h"
-#include "command/util.h"
+#include "command/paste.h"
 #include "display/message.h"
 #include "display/modeline.h"
 #include "display/redisplay.h"
@@ -145,6 +147,27 @@ static int insert_sequence(int n, const unsigned char *seq, int len) {
     return TRUE;
 }
 
+// Auto-save in ASAVE mode once the count of typed characters runs out.
+static void count_typed(int n) {
+    if (!(curbp->b_mode & MODE_ASAVE)) return;
+    int before = gacount;
+    gacount -= n;
+    if (before > 0 && gacount <= 0) {
+        update(TRUE);
+        filesave(FALSE, 0);
+        gacount = gasave;
+    }
+}
+
+// A paste is one command, whatever prefix or argument came before it.
+static void paste_command() {
+    prefix = 0;
+    thisflag = 0;
+    int count;
+    if (paste(&count) == TRUE) count_typed(count);
+    lastflag = thisflag;
+}
+
 int editloop() {
     lastflag = 0;
     for (;;) {
@@ -158,6 +181,7 @@ int editloop() {
         }
         if (eexitflag) return eexitval;
 
+        interrupt_clear();
         int saveflag = lastflag;
         execkey(&cmdhook, FALSE, 1);
         lastflag = saveflag;
@@ -169,11 +193,15 @@ int editloop() {
         discmd = TRUE;
         disinp = TRUE;
 
-        int c = getkey();
+        int c = getkey_or_paste();
         if (eexitflag) return eexitval;  // the key source asked to leave
         if (mpresf) {
             mlerase();
             update(FALSE);
+        }
+        if (c == KEY_PASTE) {
+            paste_command();
+            continue;
         }
 
         int f = FALSE;
@@ -198,6 +226,7 @@ int editloop() {
             n = repeat_argument(&c);
         }
 
+        interrupt_clear();
         execute(c, f, n);
     }
 }
@@ -252,13 +281,7 @@ int execute(int c, int f, int n) {
 
     if ((bp->b_mode & MODE_CMODE) && (c == '}' || c == ')' || c == ']')) fmatch(c);
 
-    if (bp->b_mode & MODE_ASAVE) {
-        if (--gacount == 0) {
-            update(TRUE);
-            filesave(FALSE, 0);
-            gacount = gasave;
-        }
-    }
+    count_typed(1);
 
     lastflag = thisflag;
     return status;
@@ -270,15 +293,7 @@ int meexit(int status) {
     return TRUE;
 }
 
-int ctrlg(int, int) {
-    term.t_beep();
-    if (kbdmode != KBD_STOP) {
-        kbdmode = KBD_STOP;
-        kbdrep = 0;
-    }
-    mlwrite("[Aborted]");
-    return ABORT;
-}
+int ctrlg(int, int) { return interrupt_abort(); }
 
 int quit(int f, int n) {
     if (f == FALSE && anycb()) {
@@ -344,17 +359,5 @@ int cex(int f, int n) {
 }
 
 int unarg(int, int) { return TRUE; }
-
-int rdonly() {
-    term.t_beep();
-    mlwrite("[Key illegal in VIEW mode]");
-    return FALSE;
-}
-
-int resterr() {
-    term.t_beep();
-    mlwrite("[That command is RESTRICTED]");
-    return FALSE;
-}
 
 }  // namespace norvik

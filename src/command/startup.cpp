@@ -3,16 +3,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/strings.h"
+#include "base/version.h"
 #include "command/bind.h"
+#include "command/buffer_commands.h"
 #include "command/kbd_macro.h"
 #include "command/keys.h"
 #include "command/loop.h"
-#include "command/util.h"
-#include "command/version.h"
 #include "display/message.h"
 #include "display/redisplay.h"
 #include "display/screen.h"
 #include "edit/editing.h"
+#include "edit/kill_commands.h"
 #include "edit/motion.h"
 #include "edit/word.h"
 #include "files/crypt.h"
@@ -229,6 +231,7 @@ int editor_start(int argc, char **argv) {
     gmode = 0;
     loop_reset();
     kbd_reset();
+    keys_reset();
     bind_reset();
     prompt_reset();
     exec_reset();

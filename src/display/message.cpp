@@ -177,4 +177,16 @@ void mlferase() {
     discmd = old;
 }
 
+int rdonly() {
+    term.t_beep();
+    mlwrite("[Key illegal in VIEW mode]");
+    return FALSE;
+}
+
+int resterr() {
+    term.t_beep();
+    mlwrite("[That command is RESTRICTED]");
+    return FALSE;
+}
+
 }  // namespace norvik

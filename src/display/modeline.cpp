@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/message.h"
+#include "base/version.h"
 #include "command/keys.h"
 #include "command/loop.h"
-#include "command/version.h"
-#include "display/message.h"
 #include "display/redisplay.h"
 #include "host/date.h"
 #include "terminal/term.h"

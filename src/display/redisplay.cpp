@@ -28,7 +28,6 @@ int sscroll = FALSE;
 int hscroll = TRUE;
 int hjump = 1;
 int disphigh = FALSE;
-int gfcolor = 7, gbcolor = 0;
 
 namespace {
 

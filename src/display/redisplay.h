@@ -32,7 +32,6 @@ extern int sscroll;   // "$sscroll"
 extern int hscroll;   // "$hscroll"
 extern int hjump;     // "$hjump"
 extern int disphigh;  // "$disphigh"
-extern int gfcolor, gbcolor;
 
 int vtinit();
 void vtfree();

@@ -3,9 +3,10 @@
 #include <climits>
 #include <cstring>
 
+#include "base/interrupt.h"
+#include "base/message.h"
 #include "command/keys.h"
 #include "command/loop.h"
-#include "display/message.h"
 #include "edit/cmode.h"
 #include "edit/motion.h"
 #include "macro/exec.h"
@@ -81,6 +82,7 @@ int newline(int, int n) {
     if ((curbp->b_mode & MODE_WRAP) && fillcol > 0 && getccol(FALSE) > fillcol)
         execkey(&wraphook, FALSE, 1);
     while (n-- > 0) {
+        if (interrupted()) return interrupt_abort();
         int status = lnewline();
         if (status != TRUE) return status;
     }
@@ -91,6 +93,7 @@ int indent(int, int n) {
     if (in_view_mode()) return rdonly();
     if (n < 0) return FALSE;
     while (n-- > 0) {
+        if (interrupted()) return interrupt_abort();
         LINE *lp = curwp->w_dotp;
         int col = 0;
         for (int i = 0; i < llength(lp); ++i) {
@@ -110,6 +113,7 @@ int openline(int f, int n) {
     if (n < 0) return FALSE;
     if (n == 0) return TRUE;
     for (int i = 0; i < n; ++i) {
+        if (interrupted()) return interrupt_abort();
         int status = lnewline();
         if (status != TRUE) return status;
     }
@@ -213,6 +217,7 @@ int quote(int, int n) {
         cmdstr(c, name);
         int status = TRUE;
         while (n-- > 0 && (status = linstr(name)) == TRUE) {
+            if (interrupted()) return interrupt_abort();
         }
         return status;
     }
@@ -224,7 +229,10 @@ int istring(int f, int n) {
     int status = nextarg("String to insert: ", text, NPAT, sterm);
     if (status != TRUE) return status;
     status = TRUE;
-    for (int count = string_count(f, n); count > 0 && status == TRUE; --count) status = linstr(text);
+    for (int count = string_count(f, n); count > 0 && status == TRUE; --count) {
+        if (interrupted()) return interrupt_abort();
+        status = linstr(text);
+    }
     return status;
 }
 
@@ -233,7 +241,10 @@ int ovstring(int f, int n) {
     int status = nextarg("String to overwrite: ", text, NPAT, sterm);
     if (status != TRUE) return status;
     status = TRUE;
-    for (int count = string_count(f, n); count > 0 && status == TRUE; --count) status = lover(text);
+    for (int count = string_count(f, n); count > 0 && status == TRUE; --count) {
+        if (interrupted()) return interrupt_abort();
+        status = lover(text);
+    }
     return status;
 }
 
@@ -330,6 +341,30 @@ int getfence(int, int) {
     curwp->w_doto = oldoff;
     term.t_beep();
     return FALSE;
+}
+
+int insspace(int f, int n) {
+    int status = linsert(n, ' ');
+    if (status != TRUE) return status;
+    return backchar(f, n);
+}
+
+int putctext(const char *s) {
+    curwp->w_doto = 0;
+    int status = killtext(TRUE, 1);
+    if (status != TRUE) return status;
+    // Killing the last line took the line itself: its text goes back as
+    // the last line, without an empty line appearing after it.
+    bool was_last = curwp->w_dotp == curbp->b_linep;
+    status = linstr(s);
+    if (status != TRUE) return status;
+    if (was_last && curwp->w_dotp != curbp->b_linep) {
+        curwp->w_doto = 0;
+        return TRUE;
+    }
+    status = lnewline();
+    backline(TRUE, 1);
+    return status;
 }
 
 }  // namespace norvik

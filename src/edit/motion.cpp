@@ -3,9 +3,9 @@
 #include <climits>
 #include <cstring>
 
+#include "base/message.h"
+#include "base/strings.h"
 #include "command/loop.h"
-#include "command/util.h"
-#include "display/message.h"
 #include "edit/word.h"
 #include "macro/convert.h"
 #include "prompt/prompt.h"

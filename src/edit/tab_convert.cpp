@@ -2,6 +2,7 @@
 // count of lines or the lines of the region.
 #include <climits>
 
+#include "base/message.h"
 #include "command/loop.h"
 #include "edit/editing.h"
 #include "edit/motion.h"

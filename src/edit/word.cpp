@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/message.h"
 #include "command/loop.h"
-#include "display/message.h"
 #include "edit/motion.h"
 #include "edit/region.h"
 #include "text/chars.h"

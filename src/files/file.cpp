@@ -7,10 +7,11 @@
 
 #include <unistd.h>
 
+#include "base/message.h"
+#include "base/strings.h"
 #include "command/bind.h"
+#include "command/buffer_commands.h"
 #include "command/loop.h"
-#include "command/util.h"
-#include "display/message.h"
 #include "display/redisplay.h"
 #include "display/window.h"
 #include "files/crypt.h"

@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "command/util.h"
-#include "display/message.h"
+#include "base/message.h"
+#include "base/strings.h"
 #include "files/crypt.h"
 
 namespace norvik {

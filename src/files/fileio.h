@@ -6,7 +6,7 @@
 // block, so neither costs a system call per line.
 #pragma once
 
-#include "text/limits.h"
+#include "base/limits.h"
 
 namespace norvik {
 

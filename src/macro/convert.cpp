@@ -3,8 +3,8 @@
 #include <climits>
 #include <cstring>
 
+#include "base/limits.h"
 #include "text/chars.h"
-#include "text/limits.h"
 #include "text/utf8.h"
 
 namespace norvik {

@@ -1,9 +1,10 @@
 #include "macro/exec.h"
 
+#include "base/interrupt.h"
+#include "base/strings.h"
 #include "command/bind.h"
 #include "command/keys.h"
 #include "command/loop.h"
-#include "command/util.h"
 #include "display/message.h"
 #include "display/redisplay.h"
 #include "macro/convert.h"
@@ -102,6 +103,10 @@ int docmd(const char *cline) {
         clexec = TRUE;
         status = TRUE;
         while (n-- > 0) {
+            if (interrupted()) {
+                status = interrupt_abort();
+                break;
+            }
             status = dobuf(bp);
             if (status != TRUE) break;
         }

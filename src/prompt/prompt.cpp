@@ -8,6 +8,7 @@
 #include "terminal/term.h"
 #include "text/buffer.h"
 #include "text/columns.h"
+#include "text/line.h"
 #include "text/utf8.h"
 
 #include <cstdio>
@@ -246,6 +247,24 @@ int echochar(int c, int col) {
     }
     term.t_flush();
     return col + (ttcol - before);
+}
+
+int bclear(BUFFER *bp) {
+    if (buffer_modified(bp->b_flag)) {
+        int status = mlyesno("Discard changes");
+        if (status != TRUE) return status;
+    }
+    bp->b_flag &= ~BUF_CHANGED;
+    LINE *lp;
+    while ((lp = lforw(bp->b_linep)) != bp->b_linep) lfree(lp);
+    bp->b_dotp = bp->b_linep;
+    bp->b_doto = 0;
+    for (int i = 0; i < MARK_COUNT; ++i) {
+        bp->b_markp[i] = nullptr;
+        bp->b_marko[i] = 0;
+    }
+    bp->b_fcol = 0;
+    return TRUE;
 }
 
 }  // namespace norvik

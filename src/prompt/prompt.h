@@ -15,6 +15,8 @@ extern int disinp;
 void prompt_reset();  // disinp on, the completion answer empty
 
 int mlyesno(const char *prompt);
+// Empty bp, asking "Discard changes" first when it is modified.
+int bclear(BUFFER *bp);
 int mlreply(const char *prompt, char *buf, int nbuf);
 int getstring(char *buf, int nbuf, int eolchar);
 CommandFn getname(const char *prompt);

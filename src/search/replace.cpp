@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/message.h"
 #include "command/keys.h"
 #include "command/loop.h"
-#include "display/message.h"
 #include "display/modeline.h"
 #include "display/redisplay.h"
 #include "edit/motion.h"

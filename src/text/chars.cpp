@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "text/limits.h"
+#include "base/limits.h"
 #include "text/utf8.h"
 
 namespace norvik {

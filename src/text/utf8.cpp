@@ -9,7 +9,7 @@
 #include <langinfo.h>
 
 #include "text/chars.h"
-#include "text/limits.h"
+#include "base/limits.h"
 
 namespace norvik {
 

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "command/buffer_commands.h"
 #include "command/loop.h"
 #include "display/message.h"
 #include "fake_terminal.h"

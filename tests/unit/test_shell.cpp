@@ -19,11 +19,11 @@
 #include <unistd.h>
 
 #include "command/loop.h"
+#include "command/shell_commands.h"
 #include "display/message.h"
 #include "display/redisplay.h"
 #include "fake_terminal.h"
 #include "files/file.h"
-#include "host/shell.h"
 #include "macro/exec.h"
 #include "text/buffer.h"
 #include "text/line.h"
