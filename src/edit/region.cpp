@@ -60,7 +60,6 @@ void kill_prepare() {
 }
 
 int change_case(int (*convert)(int)) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     REGION r;
     int status = getregion(&r);
     if (status != TRUE) return status;
@@ -172,7 +171,6 @@ char *getreg(char *buf) {
 }
 
 int killregion(int, int) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     REGION r;
     int status = getregion(&r);
     if (status != TRUE) return status;
@@ -201,7 +199,6 @@ int lowerregion(int, int) { return change_case(lowerc); }
 int upperregion(int, int) { return change_case(upperc); }
 
 int indent_region(int f, int n) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     int count = tabs_per_line(f, n);
     int k;
     if (region_lines(&k) != TRUE) return TRUE;
@@ -223,7 +220,6 @@ int indent_region(int f, int n) {
 }
 
 int undent_region(int f, int n) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     int count = tabs_per_line(f, n);
     int k;
     if (region_lines(&k) != TRUE) return TRUE;

@@ -53,7 +53,6 @@ void kill_prepare() {
 // The case commands: convert(first, c) gives the new byte of a word's
 // character, first telling whether it starts the word.
 int case_words(int n, int (*convert)(bool first, int c)) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (n < 0) return FALSE;
     while (n-- > 0) {
         while (!inword())
@@ -132,7 +131,6 @@ int inword() {
 }
 
 int wrapword(int, int) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (backchar(FALSE, 1) == FALSE) return FALSE;
 
     int count = 0;
@@ -215,7 +213,6 @@ int capword(int, int n) {
 }
 
 int delfword(int, int n) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (n < 0) return FALSE;
     LINE *dotp = curwp->w_dotp;
     int doto = curwp->w_doto;
@@ -258,7 +255,6 @@ int delfword(int, int n) {
 }
 
 int delbword(int, int n) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (n <= 0) return FALSE;
     if (backchar(FALSE, 1) == FALSE) return FALSE;
     long size = 0;
@@ -312,7 +308,6 @@ void reform(const unsigned char *text, long len, unsigned char *brk) {
 }
 
 int fillpara(int, int) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (fillcol == 0) {
         mlwrite("No fill column set");
         return FALSE;
@@ -416,7 +411,6 @@ int fillpara(int, int) {
 }
 
 int killpara(int, int n) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (n < 0) return FALSE;
     while (n-- > 0) {
         gotoeop(FALSE, 1);

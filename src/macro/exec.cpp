@@ -91,7 +91,7 @@ int docmd(const char *cline) {
     CommandFn fn = fncmatch(tkn);
     if (fn != nullptr) {
         clexec = TRUE;
-        status = fn(f, n);
+        status = run_command(fn, f, n);
     } else {
         BUFFER *bp = procedure_buffer(tkn, FALSE);
         if (bp == nullptr) {
@@ -155,7 +155,7 @@ int namedcmd(int f, int n) {
         }
         // The command itself asks the keyboard for what it needs.
         clexec = FALSE;
-        int status = fn(f, n);
+        int status = run_command(fn, f, n);
         clexec = TRUE;
         return status;
     }
@@ -164,7 +164,7 @@ int namedcmd(int f, int n) {
         mlwrite("[No such function]");
         return FALSE;
     }
-    return fn(f, n);
+    return run_command(fn, f, n);
 }
 
 int execcmd(int, int) {
