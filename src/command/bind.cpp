@@ -1,5 +1,6 @@
 #include "command/bind.h"
 
+#include "base/interrupt.h"
 #include "base/message.h"
 #include "base/strings.h"
 #include "command/buffer_commands.h"
@@ -154,6 +155,7 @@ int execkey(KEYTAB *ktp, int f, int n) {
             return FALSE;
         }
         while (n-- > 0) {
+            if (interrupted()) return interrupt_abort();
             int status = dobuf(ktp->k_ptr.buf);
             if (status != TRUE) return status;
         }

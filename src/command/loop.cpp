@@ -1,9 +1,11 @@
 #include "command/loop.h"
 
+#include "base/interrupt.h"
 #include "base/strings.h"
 #include "command/bind.h"
 #include "command/kbd_macro.h"
 #include "command/keys.h"
+#include "command/paste.h"
 #include "display/message.h"
 #include "display/modeline.h"
 #include "display/redisplay.h"
@@ -114,6 +116,27 @@ static int repeat_argument(int *c) {
     return (int)n;
 }
 
+// Auto-save in ASAVE mode once the count of typed characters runs out.
+static void count_typed(int n) {
+    if (!(curbp->b_mode & MODE_ASAVE)) return;
+    int before = gacount;
+    gacount -= n;
+    if (before > 0 && gacount <= 0) {
+        update(TRUE);
+        filesave(FALSE, 0);
+        gacount = gasave;
+    }
+}
+
+// A paste is one command, whatever prefix or argument came before it.
+static void paste_command() {
+    prefix = 0;
+    thisflag = 0;
+    int count;
+    if (paste(&count) == TRUE) count_typed(count);
+    lastflag = thisflag;
+}
+
 int editloop() {
     lastflag = 0;
     for (;;) {
@@ -127,6 +150,7 @@ int editloop() {
         }
         if (eexitflag) return eexitval;
 
+        interrupt_clear();
         int saveflag = lastflag;
         execkey(&cmdhook, FALSE, 1);
         lastflag = saveflag;
@@ -138,11 +162,15 @@ int editloop() {
         discmd = TRUE;
         disinp = TRUE;
 
-        int c = getkey();
+        int c = getkey_or_paste();
         if (eexitflag) return eexitval;  // the key source asked to leave
         if (mpresf) {
             mlerase();
             update(FALSE);
+        }
+        if (c == KEY_PASTE) {
+            paste_command();
+            continue;
         }
 
         int f = FALSE;
@@ -167,6 +195,7 @@ int editloop() {
             n = repeat_argument(&c);
         }
 
+        interrupt_clear();
         execute(c, f, n);
     }
 }
@@ -215,13 +244,7 @@ int execute(int c, int f, int n) {
 
     if ((bp->b_mode & MODE_CMODE) && (c == '}' || c == ')' || c == ']')) fmatch(c);
 
-    if (bp->b_mode & MODE_ASAVE) {
-        if (--gacount == 0) {
-            update(TRUE);
-            filesave(FALSE, 0);
-            gacount = gasave;
-        }
-    }
+    count_typed(1);
 
     lastflag = thisflag;
     return status;
@@ -233,15 +256,7 @@ int meexit(int status) {
     return TRUE;
 }
 
-int ctrlg(int, int) {
-    term.t_beep();
-    if (kbdmode != KBD_STOP) {
-        kbdmode = KBD_STOP;
-        kbdrep = 0;
-    }
-    mlwrite("[Aborted]");
-    return ABORT;
-}
+int ctrlg(int, int) { return interrupt_abort(); }
 
 int quit(int f, int n) {
     if (f == FALSE && anycb()) {

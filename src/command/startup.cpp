@@ -228,6 +228,7 @@ int editor_start(int argc, char **argv) {
     gmode = 0;
     loop_reset();
     kbd_reset();
+    keys_reset();
     bind_reset();
     prompt_reset();
     exec_reset();

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "base/interrupt.h"
 #include "base/message.h"
 #include "command/keys.h"
 #include "command/loop.h"
@@ -55,6 +56,7 @@ int newline(int, int n) {
     if ((curbp->b_mode & MODE_WRAP) && fillcol > 0 && getccol(FALSE) > fillcol)
         execkey(&wraphook, FALSE, 1);
     while (n-- > 0) {
+        if (interrupted()) return interrupt_abort();
         int status = lnewline();
         if (status != TRUE) return status;
     }
@@ -64,6 +66,7 @@ int newline(int, int n) {
 int indent(int, int n) {
     if (n < 0) return FALSE;
     while (n-- > 0) {
+        if (interrupted()) return interrupt_abort();
         LINE *lp = curwp->w_dotp;
         int col = 0;
         for (int i = 0; i < llength(lp); ++i) {
@@ -82,6 +85,7 @@ int openline(int f, int n) {
     if (n < 0) return FALSE;
     if (n == 0) return TRUE;
     for (int i = 0; i < n; ++i) {
+        if (interrupted()) return interrupt_abort();
         int status = lnewline();
         if (status != TRUE) return status;
     }
@@ -168,6 +172,7 @@ int quote(int, int n) {
         cmdstr(c, name);
         int status = TRUE;
         while (n-- > 0 && (status = linstr(name)) == TRUE) {
+            if (interrupted()) return interrupt_abort();
         }
         return status;
     }
@@ -179,7 +184,10 @@ int istring(int f, int n) {
     int status = nextarg("String to insert: ", text, NPAT, sterm);
     if (status != TRUE) return status;
     status = TRUE;
-    for (int count = string_count(f, n); count > 0 && status == TRUE; --count) status = linstr(text);
+    for (int count = string_count(f, n); count > 0 && status == TRUE; --count) {
+        if (interrupted()) return interrupt_abort();
+        status = linstr(text);
+    }
     return status;
 }
 
@@ -188,7 +196,10 @@ int ovstring(int f, int n) {
     int status = nextarg("String to overwrite: ", text, NPAT, sterm);
     if (status != TRUE) return status;
     status = TRUE;
-    for (int count = string_count(f, n); count > 0 && status == TRUE; --count) status = lover(text);
+    for (int count = string_count(f, n); count > 0 && status == TRUE; --count) {
+        if (interrupted()) return interrupt_abort();
+        status = lover(text);
+    }
     return status;
 }
 

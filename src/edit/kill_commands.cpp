@@ -1,5 +1,6 @@
 #include "edit/kill_commands.h"
 
+#include "base/interrupt.h"
 #include "base/message.h"
 #include "command/loop.h"
 #include "text/kill_ring.h"
@@ -28,7 +29,12 @@ int yank(int, int n) {
         offset = curwp->w_doto;
     }
 
+    bool stopped = false;
     while (n-- > 0) {
+        if (interrupted()) {
+            stopped = true;
+            break;
+        }
         last_size = 0;
         for (KILL *kp = kbufh[slot]; kp != nullptr; kp = kp->d_next) {
             int from = (kp == kbufh[slot]) ? kskip[slot] : 0;
@@ -50,7 +56,7 @@ int yank(int, int n) {
         curwp->w_flag |= WIN_MOVE;
     }
     thisflag |= CMD_YANK;
-    return TRUE;
+    return stopped ? interrupt_abort() : TRUE;
 }
 
 int cycle_ring(int f, int n) {

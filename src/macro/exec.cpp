@@ -1,5 +1,6 @@
 #include "macro/exec.h"
 
+#include "base/interrupt.h"
 #include "base/strings.h"
 #include "command/bind.h"
 #include "command/keys.h"
@@ -102,6 +103,10 @@ int docmd(const char *cline) {
         clexec = TRUE;
         status = TRUE;
         while (n-- > 0) {
+            if (interrupted()) {
+                status = interrupt_abort();
+                break;
+            }
             status = dobuf(bp);
             if (status != TRUE) break;
         }

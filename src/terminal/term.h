@@ -59,6 +59,11 @@ extern int gfcolor, gbcolor;
 // Points at the real driver's check; a fake terminal may replace it.
 extern int (*typahead_fn)();
 inline int typahead() { return typahead_fn(); }
+// Take one input unit (a byte, or a key code the driver recognised from
+// a sequence) out of the input that has already arrived, never waiting;
+// the rest stays queued in order. 1 when it was there. Long work looks
+// for the abort key this way.
+extern int (*takeunit_fn)(int unit);
 
 // The largest terminal the editor drives; the virtual screen is built
 // this big, so the terminal can grow up to it while the editor runs.
