@@ -26,8 +26,6 @@ void editing_reset() { stabsize = 0; }
 
 namespace {
 
-bool in_view_mode() { return (curbp->b_mode & MODE_VIEW) != 0; }
-
 // A count turned around for the opposite direction, without overflowing.
 int reversed(int n) { return n == INT_MIN ? INT_MAX : -n; }
 
@@ -76,7 +74,6 @@ int string_count(int f, int n) {
 }  // namespace
 
 int newline(int, int n) {
-    if (in_view_mode()) return rdonly();
     if (n < 0) return FALSE;
     if (n == 1 && (curbp->b_mode & MODE_CMODE) && curwp->w_dotp != curbp->b_linep) return cinsert();
     if ((curbp->b_mode & MODE_WRAP) && fillcol > 0 && getccol(FALSE) > fillcol)
@@ -90,7 +87,6 @@ int newline(int, int n) {
 }
 
 int indent(int, int n) {
-    if (in_view_mode()) return rdonly();
     if (n < 0) return FALSE;
     while (n-- > 0) {
         if (interrupted()) return interrupt_abort();
@@ -109,7 +105,6 @@ int indent(int, int n) {
 }
 
 int openline(int f, int n) {
-    if (in_view_mode()) return rdonly();
     if (n < 0) return FALSE;
     if (n == 0) return TRUE;
     for (int i = 0; i < n; ++i) {
@@ -121,7 +116,6 @@ int openline(int f, int n) {
 }
 
 int deblank(int, int) {
-    if (in_view_mode()) return rdonly();
     LINE *lp1 = curwp->w_dotp;
     while (llength(lp1) == 0 && lback(lp1) != curbp->b_linep) lp1 = lback(lp1);
     long count = 0;
@@ -134,14 +128,12 @@ int deblank(int, int) {
 }
 
 int forwdel(int f, int n) {
-    if (in_view_mode()) return rdonly();
     if (n < 0) return backdel(f, reversed(n));
     if (f != FALSE) start_kill();
     return ldelete(utf8_mode ? bytes_forward(n) : n, f);
 }
 
 int backdel(int f, int n) {
-    if (in_view_mode()) return rdonly();
     if (n < 0) return forwdel(f, reversed(n));
     if (f != FALSE) start_kill();
     int status = backchar(f, n);
@@ -150,7 +142,6 @@ int backdel(int f, int n) {
 }
 
 int killtext(int f, int n) {
-    if (in_view_mode()) return rdonly();
     start_kill();
 
     LINE *dotp = curwp->w_dotp;
@@ -182,7 +173,6 @@ int killtext(int f, int n) {
 }
 
 int twiddle(int, int) {
-    if (in_view_mode()) return rdonly();
     LINE *dotp = curwp->w_dotp;
     int doto = curwp->w_doto;
     bool at_end = doto == llength(dotp);
@@ -208,7 +198,6 @@ int twiddle(int, int) {
 }
 
 int quote(int, int n) {
-    if (in_view_mode()) return rdonly();
     int c = getkey();
     if (n < 0) return FALSE;
     if (n == 0) return TRUE;

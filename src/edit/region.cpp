@@ -61,7 +61,6 @@ void kill_prepare() {
 }
 
 int change_case(int to) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     REGION r;
     int status = getregion(&r);
     if (status != TRUE) return status;
@@ -176,7 +175,6 @@ char *getreg(char *buf) {
 }
 
 int killregion(int, int) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     REGION r;
     int status = getregion(&r);
     if (status != TRUE) return status;
@@ -205,7 +203,6 @@ int lowerregion(int, int) { return change_case('L'); }
 int upperregion(int, int) { return change_case('U'); }
 
 int indent_region(int f, int n) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     int count = tabs_per_line(f, n);
     int k;
     if (region_lines(&k) != TRUE) return TRUE;
@@ -227,7 +224,6 @@ int indent_region(int f, int n) {
 }
 
 int undent_region(int f, int n) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     int count = tabs_per_line(f, n);
     int k;
     if (region_lines(&k) != TRUE) return TRUE;

@@ -53,7 +53,6 @@ void kill_prepare() {
 // The case commands: each word's first character goes to case first
 // ('U' or 'L'), the others to case rest.
 int case_words(int n, int first_case, int rest_case) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (n < 0) return FALSE;
     while (n-- > 0) {
         while (!inword())
@@ -135,7 +134,6 @@ int inword() {
 }
 
 int wrapword(int, int) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (backchar(FALSE, 1) == FALSE) return FALSE;
 
     int count = 0;
@@ -209,7 +207,6 @@ int lowerword(int, int n) { return case_words(n, 'L', 'L'); }
 int capword(int, int n) { return case_words(n, 'U', 'L'); }
 
 int delfword(int, int n) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (n < 0) return FALSE;
     LINE *dotp = curwp->w_dotp;
     int doto = curwp->w_doto;
@@ -252,7 +249,6 @@ int delfword(int, int n) {
 }
 
 int delbword(int, int n) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (n <= 0) return FALSE;
     if (backchar(FALSE, 1) == FALSE) return FALSE;
     long size = 0;
@@ -307,7 +303,6 @@ void reform(const unsigned char *text, long len, unsigned char *brk) {
 }
 
 int fillpara(int, int) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (fillcol == 0) {
         mlwrite("No fill column set");
         return FALSE;
@@ -411,7 +406,6 @@ int fillpara(int, int) {
 }
 
 int killpara(int, int n) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (n < 0) return FALSE;
     while (n-- > 0) {
         gotoeop(FALSE, 1);
