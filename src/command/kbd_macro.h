@@ -1,7 +1,7 @@
 // The keyboard macro: recorded and replayed below getkey, in tgetc.
 #pragma once
 
-#include "command/keycodes.h"
+#include "base/keycodes.h"
 
 namespace norvik {
 

@@ -31,7 +31,4 @@ int metafn(int f, int n);     // "meta-prefix"
 int cex(int f, int n);        // "ctlx-prefix"
 int unarg(int f, int n);      // "universal-argument"
 
-int rdonly();
-int resterr();
-
 }  // namespace norvik

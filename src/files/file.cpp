@@ -14,11 +14,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/message.h"
+#include "base/strings.h"
 #include "command/bind.h"
-#include "command/keys.h"
+#include "command/buffer_commands.h"
 #include "command/loop.h"
-#include "command/util.h"
-#include "display/message.h"
 #include "display/redisplay.h"
 #include "display/window.h"
 #include "files/crypt.h"
@@ -254,17 +254,6 @@ bool changed_on_disk_ok(BUFFER *bp) {
     return confirm("File changed on disk since it was read, write anyway");
 }
 
-// While a named pipe is read: the abort key typed stops it. Another key
-// typed meanwhile is kept for the command loop.
-int abort_typed() {
-    if (cpending || !typahead()) return FALSE;
-    int c = term.t_getchar();
-    if (ctoec(c) == abortc) return TRUE;
-    cpending = TRUE;
-    charpending = c;
-    return FALSE;
-}
-
 // Copy a prompt's answer out of the prompt's own storage, which the hooks
 // run later may reuse. FALSE when there was no answer.
 bool take_name(const char *answer, char *name) {
@@ -279,7 +268,6 @@ void files_reset() {
     ssave = TRUE;
     tmpseed = 0;
     ffreset();
-    ffabort_typed = abort_typed;
     lock_reset();
 }
 
@@ -555,6 +543,8 @@ int writeout(const char *fname, const char *mode) {
 
 int filesave(int, int) {
     BUFFER *bp = curbp;
+    // Checked here rather than through the command table: auto-save and
+    // quick-exit run this directly.
     if (bp->b_mode & MODE_VIEW) return rdonly();
     if (!(bp->b_flag & BUF_CHANGED)) return TRUE;
     if (bp->b_fname[0] == '\0') {
@@ -582,15 +572,12 @@ int filesave(int, int) {
 }
 
 int fileread(int, int) {
-    if (restflag) return resterr();
     char name[NFILEN];
     if (!take_name(gtfilename("Read file"), name)) return FALSE;
     return readin(name, TRUE);
 }
 
 int insfile(int, int) {
-    if (restflag) return resterr();
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     char name[NFILEN];
     if (!take_name(gtfilename("Insert file"), name)) return FALSE;
     LINE *before = lback(curwp->w_dotp);
@@ -600,14 +587,12 @@ int insfile(int, int) {
 }
 
 int filefind(int, int) {
-    if (restflag) return resterr();
     char name[NFILEN];
     if (!take_name(gtfilename("Find file"), name)) return FALSE;
     return getfile(name, TRUE);
 }
 
 int viewfile(int, int) {
-    if (restflag) return resterr();
     char name[NFILEN];
     if (!take_name(gtfilename("View file"), name)) return FALSE;
     int status = getfile(name, FALSE);
@@ -619,7 +604,6 @@ int viewfile(int, int) {
 }
 
 int filewrite(int, int) {
-    if (restflag) return resterr();
     char name[NFILEN];
     if (!take_name(gtfilename("Write file: "), name)) return FALSE;
     BUFFER *bp = curbp;
@@ -647,7 +631,6 @@ int filewrite(int, int) {
 }
 
 int fileapp(int, int) {
-    if (restflag) return resterr();
     char name[NFILEN];
     if (!take_name(gtfilename("Append file: "), name)) return FALSE;
     BUFFER *bp = curbp;
@@ -660,7 +643,6 @@ int fileapp(int, int) {
 }
 
 int filename(int, int) {
-    if (restflag) return resterr();
     char name[NFILEN];
     int status = mlreply("Name: ", name, NFILEN);
     if (status == ABORT) return status;

@@ -11,15 +11,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "command/util.h"
-#include "display/message.h"
+#include "base/interrupt.h"
+#include "base/message.h"
+#include "base/strings.h"
 #include "files/crypt.h"
 
 namespace norvik {
 
 char lterm[NSTRING];
 int cryptflag;
-int (*ffabort_typed)();
 int (*ffwrite_fault)(int nth);
 
 namespace {
@@ -70,7 +70,9 @@ constexpr int ABORTED = -2;
 int fill() {
     for (;;) {
         if (slow) {
-            if (ffabort_typed != nullptr && ffabort_typed()) return ABORTED;
+            // Asked at every wait, not through the counting interrupted():
+            // the waits are few and long.
+            if (interrupt_hooks.take_abort_key != nullptr && interrupt_hooks.take_abort_key()) return ABORTED;
             struct pollfd p = {ffd, POLLIN, 0};
             if (poll(&p, 1, 100) == 0) continue;
         }

@@ -6,7 +6,7 @@
 // block, so neither costs a system call per line.
 #pragma once
 
-#include "text/limits.h"
+#include "base/limits.h"
 
 namespace norvik {
 
@@ -32,8 +32,6 @@ int ffropen(const char *fn);
 // socket, a device), gives FIO_ERROR after "%Cannot read file: <reason>".
 // A named pipe is read as it comes, stopping at the abort key.
 int ffropen_text(const char *fn);
-// While a named pipe is read: TRUE when the user typed the abort key.
-extern int (*ffabort_typed)();
 int ffwopen(const char *fn, const char *mode);
 int ffclose();
 int ffputline(const char *buf, int nbuf);

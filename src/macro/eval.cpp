@@ -5,15 +5,16 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/message.h"
+#include "base/strings.h"
 #include "command/bind.h"
 #include "command/keys.h"
-#include "command/util.h"
-#include "display/message.h"
 #include "display/window.h"
 #include "files/fileio.h"
 #include "macro/convert.h"
 #include "macro/exec.h"
 #include "macro/vars.h"
+#include "prompt/prompt.h"
 #include "search/magic.h"
 #include "search/search.h"
 #include "text/buffer.h"

@@ -24,9 +24,4 @@ void kdelete();
 void next_kill();
 int kinsert(int direct, int c);
 
-int yank(int f, int n);         // "yank"
-int cycle_ring(int f, int n);   // "cycle-ring"
-int yank_pop(int f, int n);     // "yank-pop"
-int clear_ring(int f, int n);   // "delete-kill-ring"
-
 }  // namespace norvik

@@ -5,10 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "command/loop.h"
-#include "display/message.h"
-#include "edit/editing.h"
-#include "edit/motion.h"
+#include "base/message.h"
+#include "text/columns.h"
 #include "text/kill_ring.h"
 
 namespace norvik {
@@ -128,10 +126,11 @@ void lchange(int flag) {
     });
 }
 
-int linsert(int n, int c) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
-    if (n == 0) return TRUE;
-    if (n < 0) return FALSE;
+namespace {
+
+// Room for n > 0 bytes at dot, dot moved past it and the positions of
+// other windows kept; null after a message when memory runs out.
+unsigned char *open_room(int n) {
     lchange(WIN_EDIT);
 
     LINE *lp1 = curwp->w_dotp;
@@ -140,26 +139,25 @@ int linsert(int n, int c) {
     if (lp1 == curbp->b_linep) {
         if (doto != 0) {
             mlwrite("bug: linsert");
-            return FALSE;
+            return nullptr;
         }
         int size = round16(n);
         LINE *lp = size < 0 ? nullptr : lalloc(size);
         if (lp == nullptr) {
             if (size < 0) mlabort("%%Out of memory");
-            return FALSE;
+            return nullptr;
         }
         lp->l_used = n;
-        std::memset(lp->l_text, (unsigned char)c, (size_t)n);
         link_before(lp, lp1);
         curwp->w_dotp = lp;
         curwp->w_doto = n;
-        return TRUE;
+        return lp->l_text;
     }
 
     int used = joined_length(lp1->l_used, n);
     if (used < 0) {
         mlabort("%%Out of memory");
-        return FALSE;
+        return nullptr;
     }
     LINE *lp2;
     if (used > lp1->l_size) {
@@ -167,7 +165,7 @@ int linsert(int n, int c) {
         lp2 = size < 0 ? nullptr : lalloc(size);
         if (lp2 == nullptr) {
             if (size < 0) mlabort("%%Out of memory");
-            return FALSE;
+            return nullptr;
         }
         lp2->l_used = used;
         std::memcpy(lp2->l_text, lp1->l_text, (size_t)doto);
@@ -179,7 +177,6 @@ int linsert(int n, int c) {
         std::memmove(lp2->l_text + doto + n, lp2->l_text + doto, (size_t)(lp2->l_used - doto));
         lp2->l_used = used;
     }
-    std::memset(lp2->l_text + doto, (unsigned char)c, (size_t)n);
 
     each_window([&](WINDOW *wp) {
         if (wp->w_linep == lp1) wp->w_linep = lp2;
@@ -195,6 +192,36 @@ int linsert(int n, int c) {
                 if (wp->w_marko[i] > doto) wp->w_marko[i] += n;
             }
     });
+    return lp2->l_text + doto;
+}
+
+}  // namespace
+
+int linsert(int n, int c) {
+    if (curbp->b_mode & MODE_VIEW) return rdonly();
+    if (n == 0) return TRUE;
+    if (n < 0) return FALSE;
+    unsigned char *room = open_room(n);
+    if (room == nullptr) return FALSE;
+    std::memset(room, (unsigned char)c, (size_t)n);
+    return TRUE;
+}
+
+int linsbytes(const char *s, int n) {
+    if (curbp->b_mode & MODE_VIEW) return rdonly();
+    while (n > 0) {
+        const char *brk = static_cast<const char *>(std::memchr(s, '\r', (size_t)n));
+        int run = brk != nullptr ? (int)(brk - s) : n;
+        if (run > 0) {
+            unsigned char *room = open_room(run);
+            if (room == nullptr) return FALSE;
+            std::memcpy(room, s, (size_t)run);
+        }
+        if (brk == nullptr) break;
+        if (lnewline() != TRUE) return FALSE;
+        s += run + 1;
+        n -= run + 1;
+    }
     return TRUE;
 }
 
@@ -210,25 +237,26 @@ int linstr(const char *s) {
     return TRUE;
 }
 
-int insspace(int f, int n) {
-    int status = linsert(n, ' ');
-    if (status != TRUE) return status;
-    return backchar(f, n);
-}
-
 int lowrite(int c) {
     // Refused here once, rather than by both the delete and the insert.
     if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (curwp->w_doto < llength(curwp->w_dotp) &&
         (lgetc(curwp->w_dotp, curwp->w_doto) != '\t' || curwp->w_doto % 8 == 7))
-        ldelete(1, FALSE);
+        ldelete(lnext(curwp->w_dotp, curwp->w_doto) - curwp->w_doto, FALSE);
     return linsert(1, c);
 }
 
 int lover(const char *s) {
     if (s == nullptr) return TRUE;
-    for (; *s != '\0'; ++s) {
-        int status = (*s == '\r') ? lnewline() : lowrite((unsigned char)*s);
+    const unsigned char *text = (const unsigned char *)s;
+    int n = (int)std::strlen(s);
+    for (int i = 0; i < n;) {
+        // A character overwrites one character: its first byte replaces
+        // the one at dot, the rest are inserted after it.
+        int len = unit_at(text, n, i).len;
+        int status = (text[i] == '\r') ? lnewline() : lowrite(text[i]);
+        for (int k = 1; k < len && status == TRUE; ++k) status = linsert(1, text[i + k]);
+        i += len;
         if (status != TRUE) {
             mlwrite("%%Out of memory while overwriting");
             return status;
@@ -299,7 +327,10 @@ int ldelete(long n, int kflag) {
         int chunk = (int)(-n < doto ? -n : doto);
         if (chunk == 0) {
             lchange(WIN_HARD);
-            backchar(TRUE, 1);
+            // Back over the line end (the line before exists, see above).
+            curwp->w_dotp = lback(dotp);
+            curwp->w_doto = llength(curwp->w_dotp);
+            curwp->w_flag |= WIN_MOVE;
             if (ldelnewline() == FALSE) return FALSE;
             if (kflag && kinsert(1, '\r') == FALSE) return FALSE;
             ++n;
@@ -388,24 +419,6 @@ char *getctext() {
     std::memcpy(rline, lp->l_text, (size_t)len);
     rline[len] = '\0';
     return rline;
-}
-
-int putctext(const char *s) {
-    curwp->w_doto = 0;
-    int status = killtext(TRUE, 1);
-    if (status != TRUE) return status;
-    // Killing the last line took the line itself: its text goes back as
-    // the last line, without an empty line appearing after it.
-    bool was_last = curwp->w_dotp == curbp->b_linep;
-    status = linstr(s);
-    if (status != TRUE) return status;
-    if (was_last && curwp->w_dotp != curbp->b_linep) {
-        curwp->w_doto = 0;
-        return TRUE;
-    }
-    status = lnewline();
-    backline(TRUE, 1);
-    return status;
 }
 
 int addline(BUFFER *bp, const char *text) {

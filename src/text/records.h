@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "text/limits.h"
+#include "base/limits.h"
 
 namespace norvik {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "command/bind.h"
+#include "command/buffer_commands.h"
 #include "command/keys.h"
 #include "command/loop.h"
 #include "display/message.h"

@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "command/buffer_commands.h"
 #include "command/loop.h"
 #include "display/message.h"
 #include "fake_terminal.h"

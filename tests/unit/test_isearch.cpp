@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/strings.h"
 #include "command/bind.h"
 #include "command/kbd_macro.h"
 #include "command/loop.h"
-#include "command/util.h"
 #include "display/message.h"
 #include "fake_terminal.h"
 #include "search/isearch.h"

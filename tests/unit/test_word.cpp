@@ -37,7 +37,7 @@ TEST_F(Words, WordCharactersByDefaultAndByList) {
     // A list of the lower-case letters only: digits and capitals end words.
     wlflag = TRUE;
     for (int c = 'a'; c <= 'z'; ++c) wordlist[c] = 1;
-    wordlist['-'] = 1;
+    wordlist[(unsigned char)'-'] = 1;
     const bool by_list[] = {true, false, false, false, false, true, false, false, false, false};
     gotobol(FALSE, 1);
     for (bool want : by_list) {
