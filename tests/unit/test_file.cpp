@@ -467,7 +467,9 @@ TEST_F(Files, AFileThatWasNotReadIsNeverSavedOverUnasked) {
         fake().keys({"n"});
         EXPECT_EQ(filesave(FALSE, 1), FALSE);
         EXPECT_STREQ(lastmesg, c.via_lock ? "No file name" : "[Aborted]");
-        if (c.via_lock) EXPECT_EQ(get("locked"), precious);
+        if (c.via_lock) {
+            EXPECT_EQ(get("locked"), precious);
+        }
     }
     struct stat st;
     ASSERT_EQ(stat(path("directory").c_str(), &st), 0);
@@ -504,10 +506,7 @@ TEST_F(Files, APipeIsReadAsItComesAndTheAbortKeyStopsIt) {
             if (abort) pause();  // keeps the pipe open: only the abort key ends the read
             _exit(0);
         }
-        if (abort) {
-            fake().typeahead = true;
-            fake().keys({"^G"});
-        }
+        if (abort) fake().arrived = {7};  // ^G typed while the pipe is read
         int status = readin(path("fifo").c_str(), TRUE);
         if (abort) {
             EXPECT_EQ(status, ABORT);
