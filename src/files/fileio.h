@@ -19,7 +19,7 @@ constexpr int FIO_KEPT_TEMP = 6;
 constexpr int FIO_EXISTS = 7;  // ffwcreate: the name is taken, try another
 
 extern char lterm[NSTRING];  // line terminator; empty means one newline
-extern int cryptflag;
+extern int cryptflag;  // the file being read or written is enciphered
 
 // Close whatever is open and forget all state (start-up and tests).
 void ffreset();
