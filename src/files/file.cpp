@@ -378,6 +378,8 @@ int writeout(const char *fname, const char *mode) {
 
 int filesave(int, int) {
     BUFFER *bp = curbp;
+    // Checked here rather than through the command table: auto-save and
+    // quick-exit run this directly.
     if (bp->b_mode & MODE_VIEW) return rdonly();
     if (!(bp->b_flag & BUF_CHANGED)) return TRUE;
     if (bp->b_fname[0] == '\0') {
@@ -403,15 +405,12 @@ int filesave(int, int) {
 }
 
 int fileread(int, int) {
-    if (restflag) return resterr();
     char name[NFILEN];
     if (!take_name(gtfilename("Read file"), name)) return FALSE;
     return readin(name, TRUE);
 }
 
 int insfile(int, int) {
-    if (restflag) return resterr();
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     char name[NFILEN];
     if (!take_name(gtfilename("Insert file"), name)) return FALSE;
     LINE *before = lback(curwp->w_dotp);
@@ -421,14 +420,12 @@ int insfile(int, int) {
 }
 
 int filefind(int, int) {
-    if (restflag) return resterr();
     char name[NFILEN];
     if (!take_name(gtfilename("Find file"), name)) return FALSE;
     return getfile(name, TRUE);
 }
 
 int viewfile(int, int) {
-    if (restflag) return resterr();
     char name[NFILEN];
     if (!take_name(gtfilename("View file"), name)) return FALSE;
     int status = getfile(name, FALSE);
@@ -440,7 +437,6 @@ int viewfile(int, int) {
 }
 
 int filewrite(int, int) {
-    if (restflag) return resterr();
     char name[NFILEN];
     if (!take_name(gtfilename("Write file: "), name)) return FALSE;
     BUFFER *bp = curbp;
@@ -454,7 +450,6 @@ int filewrite(int, int) {
 }
 
 int fileapp(int, int) {
-    if (restflag) return resterr();
     char name[NFILEN];
     if (!take_name(gtfilename("Append file: "), name)) return FALSE;
     BUFFER *bp = curbp;
@@ -467,7 +462,6 @@ int fileapp(int, int) {
 }
 
 int filename(int, int) {
-    if (restflag) return resterr();
     char name[NFILEN];
     int status = mlreply("Name: ", name, NFILEN);
     if (status == ABORT) return status;
