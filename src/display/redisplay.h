@@ -1,6 +1,7 @@
 // The virtual and physical screens and the lazy update between them.
 #pragma once
 
+#include "display/cell.h"
 #include "text/records.h"
 
 namespace norvik {
@@ -17,7 +18,7 @@ struct VIDEO {
     int v_rbcolor;
     int v_left;
     int v_right;
-    unsigned char v_text[1];  // t_mcol bytes, allocated with the record
+    CELL v_text[1];  // t_mcol cells, allocated with the record
 };
 
 extern int vtrow, vtcol, taboff;  // vtputc position; tab offset of the row

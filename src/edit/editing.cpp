@@ -1,6 +1,7 @@
 #include "edit/editing.h"
 
 #include <climits>
+#include <cstring>
 
 #include "base/interrupt.h"
 #include "base/message.h"
@@ -32,6 +33,28 @@ int reversed(int n) { return n == INT_MIN ? INT_MAX : -n; }
 int char_at_dot() {
     if (curwp->w_doto == llength(curwp->w_dotp)) return '\r';
     return lgetc(curwp->w_dotp, curwp->w_doto);
+}
+
+// Bytes from dot over n characters forward, a line end counting one; one
+// more than there are when the buffer ends first, so that the deletion
+// fails there as it does for bytes.
+long bytes_forward(int n) {
+    LINE *lp = curwp->w_dotp;
+    int off = curwp->w_doto;
+    long count = 0;
+    for (; n > 0; --n) {
+        if (lp == curbp->b_linep) return count + 1;
+        if (off == llength(lp)) {
+            lp = lforw(lp);
+            off = 0;
+            ++count;
+        } else {
+            int next = lnext(lp, off);
+            count += next - off;
+            off = next;
+        }
+    }
+    return count;
 }
 
 // Deletions given an argument collect in the kill buffer, a run of them
@@ -107,14 +130,14 @@ int deblank(int, int) {
 int forwdel(int f, int n) {
     if (n < 0) return backdel(f, reversed(n));
     if (f != FALSE) start_kill();
-    return ldelete(n, f);
+    return ldelete(utf8_mode ? bytes_forward(n) : n, f);
 }
 
 int backdel(int f, int n) {
     if (n < 0) return forwdel(f, reversed(n));
     if (f != FALSE) start_kill();
     int status = backchar(f, n);
-    if (status == TRUE) status = ldelete(n, f);
+    if (status == TRUE) status = ldelete(utf8_mode ? bytes_forward(n) : n, f);
     return status;
 }
 
@@ -152,13 +175,24 @@ int killtext(int f, int n) {
 int twiddle(int, int) {
     LINE *dotp = curwp->w_dotp;
     int doto = curwp->w_doto;
+    bool at_end = doto == llength(dotp);
     // At the end of a line the two characters before dot change places.
-    if (doto == llength(dotp)) --doto;
+    if (at_end) {
+        if (doto == 0) return FALSE;
+        doto = lprev(dotp, doto);
+    }
     if (doto < 1) return FALSE;
-    unsigned char right = lgetc(dotp, doto);
-    unsigned char left = lgetc(dotp, doto - 1);
-    lputc(dotp, doto - 1, right);
-    lputc(dotp, doto, left);
+    int left = lprev(dotp, doto);
+    int end = lnext(dotp, doto);
+    int leftlen = doto - left;
+    int rightlen = end - doto;
+    unsigned char swapped[2 * 64];
+    if (leftlen + rightlen > (int)sizeof swapped) return FALSE;  // only joined marks make units this long
+    std::memcpy(swapped, dotp->l_text + doto, (size_t)rightlen);
+    std::memcpy(swapped + rightlen, dotp->l_text + left, (size_t)leftlen);
+    for (int k = 0; k < leftlen + rightlen; ++k) lputc(dotp, left + k, swapped[k]);
+    // Dot stays between the two, which is now after the one moved left.
+    if (!at_end) curwp->w_doto = left + rightlen;
     lchange(WIN_EDIT);
     return TRUE;
 }

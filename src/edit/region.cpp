@@ -8,6 +8,7 @@
 #include "command/loop.h"
 #include "edit/motion.h"
 #include "text/chars.h"
+#include "text/columns.h"
 #include "text/kill_ring.h"
 #include "text/line.h"
 
@@ -59,20 +60,23 @@ void kill_prepare() {
     thisflag |= CMD_KILL;
 }
 
-int change_case(int (*convert)(int)) {
+int change_case(int to) {
     REGION r;
     int status = getregion(&r);
     if (status != TRUE) return status;
     lchange(WIN_HARD);
     LINE *lp = r.r_linep;
     int off = r.r_offset;
-    for (long size = r.r_size; size > 0; --size) {
+    for (long size = r.r_size; size > 0;) {
         if (off == llength(lp)) {
             lp = lforw(lp);
             off = 0;
+            --size;
         } else {
-            lputc(lp, off, convert(lgetc(lp, off)));
-            ++off;
+            bool changed;
+            int len = change_case_at(lp, off, to, &changed);
+            off += len;
+            size -= len;
         }
     }
     return TRUE;
@@ -194,9 +198,9 @@ int copyregion(int, int) {
     return TRUE;
 }
 
-int lowerregion(int, int) { return change_case(lowerc); }
+int lowerregion(int, int) { return change_case('L'); }
 
-int upperregion(int, int) { return change_case(upperc); }
+int upperregion(int, int) { return change_case('U'); }
 
 int indent_region(int f, int n) {
     int count = tabs_per_line(f, n);

@@ -33,6 +33,8 @@ int echochar(int c, int col);
 // and the name prompts: a byte in its visible form (shown only while
 // disinp is on, ttcol moving in every case), and its removal.
 void echo_answer_byte(int c);
-void rubout_answer_byte(int c);
+// Rub out the last character of the answer buf[0..cpos) (a multibyte one
+// whole in UTF-8 mode); returns the new length.
+int rubout_answer_char(const char *buf, int cpos);
 
 }  // namespace norvik

@@ -79,6 +79,7 @@ struct BUFFER {
     char b_fname[NFILEN];         // file name, empty when none
     char b_bname[NBUFN];          // buffer name, unique
     char b_key[NSTRING];          // enciphered cipher key, empty when none
+    int b_crlf;                   // read from a file whose lines all end in CR LF; written so
 };
 
 struct WINDOW {
