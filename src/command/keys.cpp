@@ -34,6 +34,8 @@ bool take_abort_key() {
     return unit >= 0 && takeunit_fn != nullptr && takeunit_fn(unit) != 0;
 }
 
+int *recorded_paste;  // where the paste being recorded starts, or null
+
 void stop_for_abort() {
     term.t_beep();
     if (kbdmode != KBD_STOP) {
@@ -76,9 +78,16 @@ int tgetc() {
     lastkey = c;
 
     if (kbdmode == KBD_RECORD) {
+        if (c == KEY_PASTE)
+            recorded_paste = kbdptr;
+        else if (c == KEY_PASTE_END)
+            recorded_paste = nullptr;
         *kbdptr++ = c;
         kbdend = kbdptr;
         if (kbdptr == &kbdm[NKBDM - 1]) {
+            // A paste the macro cannot hold whole is left out of it.
+            if (recorded_paste != nullptr) kbdptr = kbdend = recorded_paste;
+            recorded_paste = nullptr;
             kbdmode = KBD_STOP;
             term.t_beep();
         }
@@ -86,8 +95,14 @@ int tgetc() {
     return c;
 }
 
-int getkey() {
+namespace {
+
+int next_key(bool paste) {
     int c = tgetc();
+    // Elsewhere than where a paste is taken as a whole, its text comes in
+    // as typed keys.
+    while (c == KEY_PASTE_END || (c == KEY_PASTE && !paste)) c = tgetc();
+    if (c == KEY_PASTE) return c;
     if (c == 0) {
         int p = tgetc();
         if (p & 0x10) {
@@ -100,6 +115,12 @@ int getkey() {
     if (low < 0x20 || low == 0x7F) c = (c & ~0xFF) | KEY_CTRL | (low ^ 0x40);
     return c;
 }
+
+}  // namespace
+
+int getkey() { return next_key(false); }
+
+int getkey_or_paste() { return next_key(true); }
 
 static bool is_prefix_binding(int c, CommandFn *which) {
     KEYTAB *ktp = getbind(c);

@@ -22,6 +22,9 @@ void keys_reset();
 
 int tgetc();
 int getkey();
+// getkey for the command loop: the start of a paste comes back as
+// KEY_PASTE, its text and end mark to be read through tgetc (paste()).
+int getkey_or_paste();
 int getcmd();
 char *cmdstr(int c, char *seq);  // seq has room for NKEYSTR bytes
 int stock(char *keyname);

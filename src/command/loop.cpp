@@ -5,6 +5,7 @@
 #include "command/bind.h"
 #include "command/kbd_macro.h"
 #include "command/keys.h"
+#include "command/paste.h"
 #include "display/message.h"
 #include "display/modeline.h"
 #include "display/redisplay.h"
@@ -115,6 +116,27 @@ static int repeat_argument(int *c) {
     return (int)n;
 }
 
+// Auto-save in ASAVE mode once the count of typed characters runs out.
+static void count_typed(int n) {
+    if (!(curbp->b_mode & MODE_ASAVE)) return;
+    int before = gacount;
+    gacount -= n;
+    if (before > 0 && gacount <= 0) {
+        update(TRUE);
+        filesave(FALSE, 0);
+        gacount = gasave;
+    }
+}
+
+// A paste is one command, whatever prefix or argument came before it.
+static void paste_command() {
+    prefix = 0;
+    thisflag = 0;
+    int count;
+    if (paste(&count) == TRUE) count_typed(count);
+    lastflag = thisflag;
+}
+
 int editloop() {
     lastflag = 0;
     for (;;) {
@@ -140,11 +162,15 @@ int editloop() {
         discmd = TRUE;
         disinp = TRUE;
 
-        int c = getkey();
+        int c = getkey_or_paste();
         if (eexitflag) return eexitval;  // the key source asked to leave
         if (mpresf) {
             mlerase();
             update(FALSE);
+        }
+        if (c == KEY_PASTE) {
+            paste_command();
+            continue;
         }
 
         int f = FALSE;
@@ -218,13 +244,7 @@ int execute(int c, int f, int n) {
 
     if ((bp->b_mode & MODE_CMODE) && (c == '}' || c == ')' || c == ']')) fmatch(c);
 
-    if (bp->b_mode & MODE_ASAVE) {
-        if (--gacount == 0) {
-            update(TRUE);
-            filesave(FALSE, 0);
-            gacount = gasave;
-        }
-    }
+    count_typed(1);
 
     lastflag = thisflag;
     return status;

@@ -195,6 +195,7 @@ int set_scrname(const char *v) {
 const VarDef vars[] = {
     INT_VAR("acount", gacount),
     INT_VAR("asave", gasave),
+    FLAG_VAR("bpaste", bpaste),
     HOOK_VAR("bufhook", bufhook),
     {"cbflags", [] { return num(curbp->b_flag); }, set_cbflags},
     {"cbufname", []() -> const char * { return curbp->b_bname; },

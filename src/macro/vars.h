@@ -8,7 +8,7 @@ namespace norvik {
 
 constexpr int MAXVARS = 512;  // user-variable slots
 constexpr int NUVAR = 9;      // significant characters of a user variable name
-constexpr int NEVARS = 84;    // built-in variables
+constexpr int NEVARS = 85;    // built-in variables
 
 struct UVAR {
     char u_name[NVSIZE];  // without the "%"; empty marks a free slot

@@ -4,6 +4,9 @@
 namespace norvik {
 
 extern char os[16];  // operating-system name, "UNIX"
+// "$bpaste": ask the terminal, when it can, to mark pasted text, which then
+// goes in as it is (see KEY_PASTE). On by default.
+extern int bpaste;
 
 // Open: terminal type from TERM, size, capabilities, key sequences, raw
 // mode. Any failure prints one line on standard error and ends the

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -150,6 +151,30 @@ int tty_getbyte_timed() {
         if (n == 0) return -1;
         if (errno == EINTR) continue;
         return -2;
+    }
+}
+
+int tty_read_some(unsigned char *buf, int n, int ms) {
+    if (ahead_len > 0) {
+        int k = ahead_len < n ? ahead_len : n;
+        std::memcpy(buf, ahead, (size_t)k);
+        ahead_len -= k;
+        std::memmove(ahead, ahead + k, (size_t)ahead_len);
+        return k;
+    }
+    for (;;) {
+        take_winch();
+        pollfd pfd = {0, POLLIN, 0};
+        int ready = poll(&pfd, 1, ms);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return -1;
+        if (ready == 0) return 0;
+        // Something is there (or the line hung up): the read returns at
+        // once whatever the VMIN/VTIME settings.
+        ssize_t got = read(0, buf, (size_t)n);
+        if (got > 0) return (int)got;
+        if (got < 0 && errno == EINTR) continue;
+        return -1;
     }
 }
 

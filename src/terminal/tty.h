@@ -21,6 +21,10 @@ bool tty_is_raw();
 int tty_getbyte();
 // One byte within half a second; -1 on time-out, -2 when the read failed.
 int tty_getbyte_timed();
+// Up to n bytes, as many as have arrived, waiting at most ms milliseconds
+// for the first: the count, 0 when nothing came in time, -1 when the
+// terminal is gone or the read failed.
+int tty_read_some(unsigned char *buf, int n, int ms);
 // Bytes readable without blocking (0 when the check fails).
 int tty_pending();
 // Take byte b out of the input that has already arrived, never waiting:

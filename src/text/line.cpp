@@ -125,10 +125,11 @@ void lchange(int flag) {
     });
 }
 
-int linsert(int n, int c) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
-    if (n == 0) return TRUE;
-    if (n < 0) return FALSE;
+namespace {
+
+// Room for n > 0 bytes at dot, dot moved past it and the positions of
+// other windows kept; null after a message when memory runs out.
+unsigned char *open_room(int n) {
     lchange(WIN_EDIT);
 
     LINE *lp1 = curwp->w_dotp;
@@ -137,26 +138,25 @@ int linsert(int n, int c) {
     if (lp1 == curbp->b_linep) {
         if (doto != 0) {
             mlwrite("bug: linsert");
-            return FALSE;
+            return nullptr;
         }
         int size = round16(n);
         LINE *lp = size < 0 ? nullptr : lalloc(size);
         if (lp == nullptr) {
             if (size < 0) mlabort("%%Out of memory");
-            return FALSE;
+            return nullptr;
         }
         lp->l_used = n;
-        std::memset(lp->l_text, (unsigned char)c, (size_t)n);
         link_before(lp, lp1);
         curwp->w_dotp = lp;
         curwp->w_doto = n;
-        return TRUE;
+        return lp->l_text;
     }
 
     int used = joined_length(lp1->l_used, n);
     if (used < 0) {
         mlabort("%%Out of memory");
-        return FALSE;
+        return nullptr;
     }
     LINE *lp2;
     if (used > lp1->l_size) {
@@ -164,7 +164,7 @@ int linsert(int n, int c) {
         lp2 = size < 0 ? nullptr : lalloc(size);
         if (lp2 == nullptr) {
             if (size < 0) mlabort("%%Out of memory");
-            return FALSE;
+            return nullptr;
         }
         lp2->l_used = used;
         std::memcpy(lp2->l_text, lp1->l_text, (size_t)doto);
@@ -176,7 +176,6 @@ int linsert(int n, int c) {
         std::memmove(lp2->l_text + doto + n, lp2->l_text + doto, (size_t)(lp2->l_used - doto));
         lp2->l_used = used;
     }
-    std::memset(lp2->l_text + doto, (unsigned char)c, (size_t)n);
 
     each_window([&](WINDOW *wp) {
         if (wp->w_linep == lp1) wp->w_linep = lp2;
@@ -192,6 +191,36 @@ int linsert(int n, int c) {
                 if (wp->w_marko[i] > doto) wp->w_marko[i] += n;
             }
     });
+    return lp2->l_text + doto;
+}
+
+}  // namespace
+
+int linsert(int n, int c) {
+    if (curbp->b_mode & MODE_VIEW) return rdonly();
+    if (n == 0) return TRUE;
+    if (n < 0) return FALSE;
+    unsigned char *room = open_room(n);
+    if (room == nullptr) return FALSE;
+    std::memset(room, (unsigned char)c, (size_t)n);
+    return TRUE;
+}
+
+int linsbytes(const char *s, int n) {
+    if (curbp->b_mode & MODE_VIEW) return rdonly();
+    while (n > 0) {
+        const char *brk = static_cast<const char *>(std::memchr(s, '\r', (size_t)n));
+        int run = brk != nullptr ? (int)(brk - s) : n;
+        if (run > 0) {
+            unsigned char *room = open_room(run);
+            if (room == nullptr) return FALSE;
+            std::memcpy(room, s, (size_t)run);
+        }
+        if (brk == nullptr) break;
+        if (lnewline() != TRUE) return FALSE;
+        s += run + 1;
+        n -= run + 1;
+    }
     return TRUE;
 }
 

@@ -13,6 +13,10 @@ void lfree(LINE *lp);
 void lchange(int flag);
 int linsert(int n, int c);
 int linstr(const char *s);
+// Insert the n bytes at s at dot, a carriage return among them making a
+// line break (as in every string of text); each run between breaks takes
+// one allocation however long it is.
+int linsbytes(const char *s, int n);
 int lowrite(int c);
 int lover(const char *s);
 int lnewline();
