@@ -26,15 +26,15 @@ namespace norvik {
 
 // Every function named in the tables is declared here from the tables
 // themselves, so adding a command never means adding an include.
-#define CMD(name, fn) int fn(int, int);
+#define CMD(name, fn, ...) int fn(int, int);
 #include "command/commands.def"
 #undef CMD
 
 const NBIND names[] = {
-#define CMD(name, fn) {name, fn},
+#define CMD(name, fn, ...) {name, fn, 0 __VA_OPT__(|) __VA_ARGS__},
 #include "command/commands.def"
 #undef CMD
-    {"", nullptr},
+    {"", nullptr, 0},
 };
 
 const int numfunc = (int)(sizeof(names) / sizeof(names[0])) - 1;
@@ -132,8 +132,21 @@ CommandFn fncmatch(const char *name) {
     return nullptr;
 }
 
+int command_contract(CommandFn fn) {
+    for (int i = 0; i < numfunc; ++i)
+        if (names[i].n_func == fn) return names[i].n_contract;
+    return 0;
+}
+
+int run_command(CommandFn fn, int f, int n) {
+    int contract = command_contract(fn);
+    if ((contract & REFUSED_RESTRICTED) && restflag) return resterr();
+    if ((contract & REFUSED_IN_VIEW) && (curbp->b_mode & MODE_VIEW)) return rdonly();
+    return fn(f, n);
+}
+
 int execkey(KEYTAB *ktp, int f, int n) {
-    if (ktp->k_type == BIND_FUNC) return ktp->k_ptr.fp(f, n);
+    if (ktp->k_type == BIND_FUNC) return run_command(ktp->k_ptr.fp, f, n);
     if (ktp->k_type == BIND_BUFFER) {
         // The buffer may have been deleted since the key was bound.
         if (!buffer_listed(ktp->k_ptr.buf)) {

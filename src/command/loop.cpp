@@ -18,6 +18,7 @@
 #include "text/chars.h"
 #include "text/columns.h"
 #include "text/line.h"
+#include "text/utf8.h"
 
 #include <climits>
 #include <cstdlib>
@@ -114,6 +115,36 @@ static int repeat_argument(int *c) {
     }
     if (negative) return n == 0 ? -1 : (int)-n;
     return (int)n;
+}
+
+// The rest of a multibyte character whose first byte c was typed, read
+// from the keys that follow; a key that does not continue it is read
+// again as the next key. Returns the number of bytes gathered, which are
+// inserted as typed even when they form no valid character.
+static int typed_sequence(int c, unsigned char *seq) {
+    seq[0] = (unsigned char)c;
+    int want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 1;
+    int have = 1;
+    while (have < want) {
+        int k = tgetc();
+        if ((k & ~0xFF) != 0 || (k & 0xC0) != 0x80) {
+            cpending = TRUE;
+            charpending = k;
+            if (kbdmode == KBD_RECORD && kbdptr > kbdm) kbdend = --kbdptr;  // recorded when read again
+            break;
+        }
+        seq[have++] = (unsigned char)k;
+    }
+    return have;
+}
+
+static int insert_sequence(int n, const unsigned char *seq, int len) {
+    for (; n > 0; --n)
+        for (int k = 0; k < len; ++k) {
+            int status = linsert(1, seq[k]);
+            if (status != TRUE) return status;
+        }
+    return TRUE;
 }
 
 // Auto-save in ASAVE mode once the count of typed characters runs out.
@@ -227,15 +258,21 @@ int execute(int c, int f, int n) {
     }
     thisflag = 0;
 
+    // A multibyte character typed is inserted whole.
+    unsigned char seq[4];
+    int seqlen = utf8_mode ? typed_sequence(c, seq) : 0;
+
     BUFFER *bp = curwp->w_bufp;
     if ((bp->b_mode & (MODE_OVER | MODE_REP)) && curwp->w_doto < llength(curwp->w_dotp)) {
         bool tab_at_dot = lgetc(curwp->w_dotp, curwp->w_doto) == '\t';
         if ((bp->b_mode & MODE_REP) || !tab_at_dot || getccol(FALSE) % tabsize == tabsize - 1)
-            ldelete(1, FALSE);
+            ldelete(lnext(curwp->w_dotp, curwp->w_doto) - curwp->w_doto, FALSE);
     }
 
     int status;
-    if ((bp->b_mode & MODE_CMODE) && c == '}')
+    if (seqlen > 1)
+        status = insert_sequence(n, seq, seqlen);
+    else if ((bp->b_mode & MODE_CMODE) && c == '}')
         status = insbrace(n, c);
     else if ((bp->b_mode & MODE_CMODE) && c == '#')
         status = inspound();

@@ -33,7 +33,6 @@ bool line_driver() { return term.t_open == scopen; }
 
 // "shell-command" and "execute-program".
 int run_one(const char *prompt) {
-    if (restflag) return resterr();
     char line[NLINE];
     int status = mlreply(prompt, line, NLINE);
     if (status != TRUE) return status;
@@ -70,7 +69,6 @@ int callout(const char *cmd) {
 }
 
 int spawncli(int, int) {
-    if (restflag) return resterr();
     const char *shell = std::getenv("SHELL");
     // The classic default shell is often not installed; /bin/sh always is.
     if (shell == nullptr || shell[0] == '\0') shell = access("/bin/csh", X_OK) == 0 ? "/bin/csh" : "/bin/sh";
@@ -82,7 +80,6 @@ int spawn(int, int) { return run_one("!"); }
 int execprg(int, int) { return run_one("!"); }
 
 int pipecmd(int, int) {
-    if (restflag) return resterr();
     char line[NLINE];
     int status = mlreply("@", line, NLINE);
     if (status != TRUE) return status;
@@ -131,9 +128,7 @@ int pipecmd(int, int) {
 }
 
 int filter(int, int) {
-    if (restflag) return resterr();
     BUFFER *bp = curbp;
-    if (bp->b_mode & MODE_VIEW) return rdonly();
     char line[NLINE];
     int status = mlreply("#", line, NLINE);
     if (status != TRUE) return status;

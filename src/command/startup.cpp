@@ -1,6 +1,5 @@
 #include "command/startup.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -34,6 +33,7 @@
 #include "text/buffer.h"
 #include "text/chars.h"
 #include "text/kill_ring.h"
+#include "text/utf8.h"
 
 namespace norvik {
 
@@ -53,6 +53,8 @@ const char usage_text[] =
     "  -sTEXT      search for TEXT in the first file\n"
     "  -v          files named after this are opened read-only (VIEW mode)\n"
     "  @FILE       run the command file FILE (.cmd added when it has no \".\")\n"
+    "  --utf8      take text as UTF-8 characters (the default in a UTF-8 locale)\n"
+    "  --no-utf8   take text as single bytes\n"
     "  --help      show this text and exit\n"
     "  --version   show the version and exit\n";
 
@@ -149,7 +151,8 @@ int dcline(int argc, char **argv, int firstflag) {
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
         if (arg[0] == '-') {
-            switch (std::toupper((unsigned char)arg[1])) {
+            unsigned char letter = (unsigned char)arg[1];
+            switch (letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter) {
             case 'C': cl.viewflag = false; break;
             case 'E': cl.errflag = true; break;
             case 'G':
@@ -295,6 +298,7 @@ int editor_main(int argc, char **argv) {
             return 0;
         }
     }
+    utf8_select(argc, argv);
     term_use_driver();
     int status;
     if (editor_start(argc, argv))

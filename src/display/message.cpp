@@ -4,6 +4,7 @@
 
 #include "display/redisplay.h"
 #include "terminal/term.h"
+#include "text/utf8.h"
 
 namespace norvik {
 
@@ -30,7 +31,7 @@ void put_counted(int c) {
         return;
     }
     mlout(c);
-    ++ttcol;
+    ttcol += c >= 0x80 ? utf8_columns((unsigned char)c) : 1;
 }
 
 // Digits of a magnitude, most significant first.
@@ -107,6 +108,7 @@ void write_message(const char *fmt, va_list *ap, bool directives = true, bool sc
         term.t_flush();
     }
     movecursor(term.t_nrow, 0);
+    utf8_columns_reset();
     lastptr = lastmesg;
     lastmesg[0] = '\0';
 

@@ -40,7 +40,7 @@ int display_col(const LINE *lp, int pos) {
     int col = 0;
     int ts = tabsize > 0 ? tabsize : 1;
     if (pos > llength(lp)) pos = llength(lp);
-    for (int i = 0; i < pos; ++i) col = next_column(col, lgetc(lp, i), ts, disphigh != 0);
+    for (int i = 0; i < pos;) col = unit_column(lp, &i, col, ts, disphigh != 0);
     return col;
 }
 

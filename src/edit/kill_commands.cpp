@@ -10,6 +10,8 @@
 namespace norvik {
 
 int yank(int, int n) {
+    // Checked here rather than through the command table: yank-pop runs
+    // this after turning the ring.
     if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (n < 0) return FALSE;
     int slot = kill_index;

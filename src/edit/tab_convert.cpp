@@ -40,7 +40,6 @@ bool is_blank(int c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
 int detab(int f, int n) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     int step;
     for (int count = line_count(f, n, &step); count > 0; --count) {
         curwp->w_doto = 0;
@@ -59,7 +58,6 @@ int detab(int f, int n) {
 }
 
 int entab(int f, int n) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     int step;
     for (int count = line_count(f, n, &step); count > 0; --count) {
         curwp->w_doto = 0;
@@ -96,7 +94,6 @@ int entab(int f, int n) {
 }
 
 int trim(int f, int n) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     int step;
     for (int count = line_count(f, n, &step); count > 0; --count) {
         LINE *lp = curwp->w_dotp;

@@ -92,7 +92,7 @@ int docmd(const char *cline) {
     CommandFn fn = fncmatch(tkn);
     if (fn != nullptr) {
         clexec = TRUE;
-        status = fn(f, n);
+        status = run_command(fn, f, n);
     } else {
         BUFFER *bp = procedure_buffer(tkn, FALSE);
         if (bp == nullptr) {
@@ -160,7 +160,7 @@ int namedcmd(int f, int n) {
         }
         // The command itself asks the keyboard for what it needs.
         clexec = FALSE;
-        int status = fn(f, n);
+        int status = run_command(fn, f, n);
         clexec = TRUE;
         return status;
     }
@@ -169,7 +169,7 @@ int namedcmd(int f, int n) {
         mlwrite("[No such function]");
         return FALSE;
     }
-    return fn(f, n);
+    return run_command(fn, f, n);
 }
 
 int execcmd(int, int) {

@@ -75,7 +75,7 @@ void append(int c) {
 }
 
 void drop_last() {
-    rubout_answer_byte((unsigned char)answer[--cpos]);
+    cpos = rubout_answer_char(answer, cpos);
     answer[cpos] = '\0';
 }
 

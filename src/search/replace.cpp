@@ -152,7 +152,6 @@ void mlrquery() {
 }
 
 int replaces(int kind, int f, int n) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (f && n < 0) return FALSE;
 
     int status = readpattern(kind ? "Query replace " : "Replace ", pat, TRUE);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/message.h"
+#include "text/columns.h"
 #include "text/kill_ring.h"
 
 namespace norvik {
@@ -241,14 +242,21 @@ int lowrite(int c) {
     if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (curwp->w_doto < llength(curwp->w_dotp) &&
         (lgetc(curwp->w_dotp, curwp->w_doto) != '\t' || curwp->w_doto % 8 == 7))
-        ldelete(1, FALSE);
+        ldelete(lnext(curwp->w_dotp, curwp->w_doto) - curwp->w_doto, FALSE);
     return linsert(1, c);
 }
 
 int lover(const char *s) {
     if (s == nullptr) return TRUE;
-    for (; *s != '\0'; ++s) {
-        int status = (*s == '\r') ? lnewline() : lowrite((unsigned char)*s);
+    const unsigned char *text = (const unsigned char *)s;
+    int n = (int)std::strlen(s);
+    for (int i = 0; i < n;) {
+        // A character overwrites one character: its first byte replaces
+        // the one at dot, the rest are inserted after it.
+        int len = unit_at(text, n, i).len;
+        int status = (text[i] == '\r') ? lnewline() : lowrite(text[i]);
+        for (int k = 1; k < len && status == TRUE; ++k) status = linsert(1, text[i + k]);
+        i += len;
         if (status != TRUE) {
             mlwrite("%%Out of memory while overwriting");
             return status;
