@@ -31,10 +31,7 @@ int eexitflag, eexitval;
 int exec_error;
 int prefix, prenum, predef;
 int restflag;
-int gacount = 256, gasave = 256;
-int fillcol = 72;
-int tabsize = 8;
-int gflags = 1;
+int gacount = 256;
 
 KEYTAB cmdhook, wraphook, readhook, writehook, exbhook, bufhook;
 
@@ -45,10 +42,7 @@ void loop_reset() {
     exec_error = FALSE;
     prefix = prenum = predef = 0;
     restflag = FALSE;
-    gacount = gasave = 256;
-    fillcol = 72;
-    tabsize = 8;
-    gflags = 1;
+    gacount = gasave;
 }
 
 static bool is_digit_key(int c) { return c >= '0' && c <= '9'; }

@@ -228,6 +228,7 @@ int dcline(int argc, char **argv, int firstflag) {
 }
 
 int editor_start(int argc, char **argv) {
+    settings_reset();
     gmode = 0;
     loop_reset();
     kbd_reset();
@@ -249,7 +250,6 @@ int editor_start(int argc, char **argv) {
     }
     motion_reset();
     word_reset();
-    editing_reset();
     files_reset();
     search_reset();
     replace_reset();
