@@ -16,6 +16,7 @@
 #include "text/chars.h"
 #include "text/columns.h"
 #include "text/line.h"
+#include "text/undo.h"
 
 #include <climits>
 #include <cstdlib>
@@ -127,6 +128,11 @@ int editloop() {
         }
         if (eexitflag) return eexitval;
 
+        // Each command is one undo step; a keyboard macro's run is one
+        // as a whole, ending when its keys do.
+        bool playing = kbdmode == KBD_PLAY;
+        if (!playing) undo_boundary();
+
         int saveflag = lastflag;
         execkey(&cmdhook, FALSE, 1);
         lastflag = saveflag;
@@ -139,6 +145,7 @@ int editloop() {
         disinp = TRUE;
 
         int c = getkey();
+        if (playing && kbdmode != KBD_PLAY) undo_boundary();
         if (eexitflag) return eexitval;  // the key source asked to leave
         if (mpresf) {
             mlerase();
@@ -182,6 +189,11 @@ int execute(int c, int f, int n) {
         return status;
     }
 
+    // Characters typed one after another are one undo step (see
+    // undo_typing_begin), a word wrap they cause included.
+    bool typing = c >= 0x20 && c <= 0xFF && n > 0 && kbdmode != KBD_PLAY;
+    if (typing) undo_typing_begin();
+
     if (c == ' ' && (curwp->w_bufp->b_mode & MODE_WRAP) && fillcol > 0 && n >= 0 &&
         getccol(FALSE) > fillcol && !(curwp->w_bufp->b_mode & MODE_VIEW))
         execkey(&wraphook, FALSE, 1);
@@ -214,6 +226,8 @@ int execute(int c, int f, int n) {
         status = linsert(n, c);
 
     if ((bp->b_mode & MODE_CMODE) && (c == '}' || c == ')' || c == ']')) fmatch(c);
+
+    if (typing) undo_typing_end(n);
 
     if (bp->b_mode & MODE_ASAVE) {
         if (--gacount == 0) {

@@ -32,6 +32,7 @@
 #include "text/buffer.h"
 #include "text/chars.h"
 #include "text/kill_ring.h"
+#include "text/undo.h"
 
 namespace norvik {
 
@@ -269,6 +270,7 @@ void clean() {
         if (zotbuf(bp) != TRUE) break;  // cannot happen: nothing shows or runs it
     }
     curbp = blistp = slistp = nullptr;
+    undo_reset();
     varclean();
     clear_ring(FALSE, 1);
     search_free();

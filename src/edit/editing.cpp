@@ -163,9 +163,9 @@ int twiddle(int, int) {
     if (doto < 1) return FALSE;
     unsigned char right = lgetc(dotp, doto);
     unsigned char left = lgetc(dotp, doto - 1);
+    lchange(WIN_EDIT);
     lputc(dotp, doto - 1, right);
     lputc(dotp, doto, left);
-    lchange(WIN_EDIT);
     return TRUE;
 }
 

@@ -12,6 +12,7 @@
 #include "text/columns.h"
 #include "text/kill_ring.h"
 #include "text/line.h"
+#include "text/undo.h"
 #include "text/records.h"
 
 namespace norvik {
@@ -63,8 +64,8 @@ int case_words(int n, int (*convert)(bool first, int c)) {
             int c = lgetc(curwp->w_dotp, curwp->w_doto);
             int to = convert(first, c);
             if (to != c) {
-                lputc(curwp->w_dotp, curwp->w_doto, to);
                 lchange(WIN_HARD);
+                lputc(curwp->w_dotp, curwp->w_doto, to);
             }
             first = false;
             if (forwchar(FALSE, 1) == FALSE) return FALSE;
@@ -396,6 +397,7 @@ int fillpara(int, int) {
     for (lp = status == TRUE ? bop : lforw(before); lp != stop;) {
         LINE *next = lforw(lp);
         move_references(lp, first);
+        undo_drop_lines(curbp, lp, 1);
         lfree(lp);
         lp = next;
     }

@@ -10,6 +10,7 @@
 #include "files/file.h"
 #include "prompt/prompt.h"
 #include "text/line.h"
+#include "text/undo.h"
 
 namespace norvik {
 
@@ -82,6 +83,7 @@ BUFFER *bfind(const char *bname, int cflag, int bflag) {
     bp->b_fname[0] = '\0';
     bytecopy(bp->b_bname, bname, NBUFN - 1);
     bp->b_key[0] = '\0';
+    bp->b_undo = nullptr;
     lp->l_fp = lp->l_bp = lp;
     return bp;
 }
@@ -91,6 +93,7 @@ int bclear(BUFFER *bp) {
         int status = mlyesno("Discard changes");
         if (status != TRUE) return status;
     }
+    undo_cleared(bp);
     bp->b_flag &= ~BUF_CHANGED;
     LINE *lp;
     while ((lp = lforw(bp->b_linep)) != bp->b_linep) lfree(lp);
@@ -119,6 +122,7 @@ int zotbuf(BUFFER *bp) {
     free_chain(bp->b_topline);
     free_chain(bp->b_botline);
     std::free(bp->b_linep);
+    undo_free(bp);
 
     if (bheadp == bp) {
         bheadp = bp->b_bufp;

@@ -10,6 +10,7 @@
 #include "edit/editing.h"
 #include "edit/motion.h"
 #include "text/kill_ring.h"
+#include "text/undo.h"
 
 namespace norvik {
 
@@ -54,6 +55,11 @@ void link_before(LINE *lp, LINE *next) {
     lp->l_bp = next->l_bp;
     next->l_bp->l_fp = lp;
     next->l_bp = lp;
+}
+
+void free_line(LINE *lp) {
+    undo_line_freed(lp);
+    std::free(lp);
 }
 
 // Put replacement where old is in its ring; old is left unlinked.
@@ -112,7 +118,7 @@ void lfree(LINE *lp) {
     }
     lp->l_bp->l_fp = lp->l_fp;
     lp->l_fp->l_bp = lp->l_bp;
-    std::free(lp);
+    free_line(lp);
 }
 
 void lchange(int flag) {
@@ -120,6 +126,7 @@ void lchange(int flag) {
     // each; with none, nothing is on display to patch.
     if (curbp->b_nwnd != 1) flag = WIN_HARD;
     if ((curbp->b_flag & BUF_CHANGED) == 0) {
+        undo_note_unchanged(curbp);
         curbp->b_flag |= BUF_CHANGED;
         flag |= WIN_MODE;
     }
@@ -128,7 +135,8 @@ void lchange(int flag) {
     });
 }
 
-int linsert(int n, int c) {
+// n bytes in at dot: n times c, or the bytes of s when it is not NULL.
+int insert_at_dot(int n, int c, const unsigned char *s) {
     if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (n == 0) return TRUE;
     if (n < 0) return FALSE;
@@ -136,6 +144,12 @@ int linsert(int n, int c) {
 
     LINE *lp1 = curwp->w_dotp;
     int doto = curwp->w_doto;
+    auto fill = [&](unsigned char *to) {
+        if (s != nullptr)
+            std::memcpy(to, s, (size_t)n);
+        else
+            std::memset(to, (unsigned char)c, (size_t)n);
+    };
 
     if (lp1 == curbp->b_linep) {
         if (doto != 0) {
@@ -148,8 +162,10 @@ int linsert(int n, int c) {
             if (size < 0) mlabort("%%Out of memory");
             return FALSE;
         }
+        undo_add_line(lp1);
+        undo_insert(lp1, 0, n, c, s);
         lp->l_used = n;
-        std::memset(lp->l_text, (unsigned char)c, (size_t)n);
+        fill(lp->l_text);
         link_before(lp, lp1);
         curwp->w_dotp = lp;
         curwp->w_doto = n;
@@ -169,17 +185,19 @@ int linsert(int n, int c) {
             if (size < 0) mlabort("%%Out of memory");
             return FALSE;
         }
+        undo_insert(lp1, doto, n, c, s);
         lp2->l_used = used;
         std::memcpy(lp2->l_text, lp1->l_text, (size_t)doto);
         std::memcpy(lp2->l_text + doto + n, lp1->l_text + doto, (size_t)(lp1->l_used - doto));
         link_in_place(lp1, lp2);
-        std::free(lp1);  // its references move below
+        free_line(lp1);  // its references move below
     } else {
+        undo_insert(lp1, doto, n, c, s);
         lp2 = lp1;
         std::memmove(lp2->l_text + doto + n, lp2->l_text + doto, (size_t)(lp2->l_used - doto));
         lp2->l_used = used;
     }
-    std::memset(lp2->l_text + doto, (unsigned char)c, (size_t)n);
+    fill(lp2->l_text + doto);
 
     each_window([&](WINDOW *wp) {
         if (wp->w_linep == lp1) wp->w_linep = lp2;
@@ -196,6 +214,15 @@ int linsert(int n, int c) {
             }
     });
     return TRUE;
+}
+
+int linsert(int n, int c) { return insert_at_dot(n, c, nullptr); }
+
+int linsert_bytes(const unsigned char *s, int n) { return insert_at_dot(n, 0, s); }
+
+void lputc(LINE *lp, int n, int c) {
+    undo_set(lp, n, c);
+    lp->l_text[n] = (unsigned char)c;
 }
 
 int linstr(const char *s) {
@@ -245,6 +272,10 @@ int lnewline() {
     int doto = curwp->w_doto;
     LINE *lp2 = lalloc(doto);
     if (lp2 == nullptr) return FALSE;
+    if (lp1 == curbp->b_linep)
+        undo_add_line(lp1);
+    else
+        undo_split(lp1, doto);
     std::memcpy(lp2->l_text, lp1->l_text, (size_t)doto);
     std::memmove(lp1->l_text, lp1->l_text + doto, (size_t)(lp1->l_used - doto));
     lp1->l_used -= doto;
@@ -282,6 +313,7 @@ int ldelete(long n, int kflag) {
             continue;
         }
         lchange(WIN_EDIT);
+        undo_delete(dotp, doto, chunk);
         if (kflag)
             for (int i = doto; i < doto + chunk; ++i)
                 if (kinsert(0, dotp->l_text[i]) == FALSE) return FALSE;
@@ -306,6 +338,7 @@ int ldelete(long n, int kflag) {
             continue;
         }
         lchange(WIN_EDIT);
+        undo_delete(dotp, doto - chunk, chunk);
         if (kflag)
             for (int i = doto - 1; i >= doto - chunk; --i)
                 if (kinsert(1, dotp->l_text[i]) == FALSE) return FALSE;
@@ -326,12 +359,16 @@ int ldelnewline() {
     if (lp1 == curbp->b_linep) return FALSE;  // the header has no line end to delete
     LINE *lp2 = lp1->l_fp;
     if (lp2 == curbp->b_linep) {
-        if (lp1->l_used == 0) lfree(lp1);
+        if (lp1->l_used == 0) {
+            undo_drop_lines(curbp, lp1, 1);
+            lfree(lp1);
+        }
         return TRUE;
     }
 
     int len1 = lp1->l_used;
     if (lp2->l_used <= lp1->l_size - lp1->l_used) {
+        undo_join(lp1);
         std::memcpy(lp1->l_text + len1, lp2->l_text, (size_t)lp2->l_used);
         auto fix = [&](LINE *&lp, int &off) {
             if (lp == lp2) {
@@ -347,7 +384,7 @@ int ldelnewline() {
         lp1->l_used += lp2->l_used;
         lp1->l_fp = lp2->l_fp;
         lp2->l_fp->l_bp = lp1;
-        std::free(lp2);
+        free_line(lp2);
         return TRUE;
     }
 
@@ -358,6 +395,7 @@ int ldelnewline() {
     }
     LINE *lp3 = lalloc(total);
     if (lp3 == nullptr) return FALSE;
+    undo_join(lp1);
     std::memcpy(lp3->l_text, lp1->l_text, (size_t)len1);
     std::memcpy(lp3->l_text + len1, lp2->l_text, (size_t)lp2->l_used);
     lp1->l_bp->l_fp = lp3;
@@ -377,8 +415,8 @@ int ldelnewline() {
         fix(wp->w_dotp, wp->w_doto);
         for (int i = 0; i < MARK_COUNT; ++i) fix(wp->w_markp[i], wp->w_marko[i]);
     });
-    std::free(lp1);
-    std::free(lp2);
+    free_line(lp1);
+    free_line(lp2);
     return TRUE;
 }
 
