@@ -109,9 +109,8 @@ void move_references(LINE *lp, LINE *to) {
 int insert_run(const unsigned char *text, long len) {
     while (len > 0) {
         int step = len > (1L << 30) ? (1 << 30) : (int)len;
-        int status = linsert(step, ' ');
+        int status = linsert_bytes(text, step);
         if (status != TRUE) return status;
-        std::memcpy(curwp->w_dotp->l_text + curwp->w_doto - step, text, (size_t)step);
         text += step;
         len -= step;
     }

@@ -162,7 +162,7 @@ int insert_at_dot(int n, int c, const unsigned char *s) {
             if (size < 0) mlabort("%%Out of memory");
             return FALSE;
         }
-        undo_add_line(lp1);
+        undo_add_line(lp1, false);
         undo_insert(lp1, 0, n, c, s);
         lp->l_used = n;
         fill(lp->l_text);
@@ -273,7 +273,7 @@ int lnewline() {
     LINE *lp2 = lalloc(doto);
     if (lp2 == nullptr) return FALSE;
     if (lp1 == curbp->b_linep)
-        undo_add_line(lp1);
+        undo_add_line(lp1, true);
     else
         undo_split(lp1, doto);
     std::memcpy(lp2->l_text, lp1->l_text, (size_t)doto);

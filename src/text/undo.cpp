@@ -47,7 +47,7 @@ struct Step {
     long end_line = 0;  // dot after it
     int end_off = 0;
     bool typing = false;  // a run of self-inserted characters
-    bool lines = false;   // it broke or joined lines
+    bool lines = false;   // it broke or joined lines (a run of typing ends)
     long cost() const { return (long)(recs.size() * sizeof(Rec) + text.size() + sizeof(Step)); }
 };
 
@@ -299,8 +299,6 @@ void add_rec(UndoHistory *h, Step *s, Op op, long line, int off, int len, const 
     s->recs.push_back(Rec{line, s->text.size(), off, len, op});
     s->text.append((const char *)text, size);
     h->bytes += (long)(sizeof(Rec) + size);
-    if (op == Op::Split || op == Op::Join || op == Op::AddLines || op == Op::DropLines)
-        s->lines = true;
     enforce_cap(h);
 }
 
@@ -579,6 +577,7 @@ void undo_split(LINE *lp, int off) {
     UndoHistory *h = curbp->b_undo;
     long no = index_of(h, lp);
     keep_before(h, lp, no);
+    st->lines = true;  // before add_rec, which may drop the step
     add_rec(h, st, Op::Split, no, off, 0, nullptr, 0);
 }
 
@@ -588,16 +587,18 @@ void undo_join(LINE *lp) {
     UndoHistory *h = curbp->b_undo;
     long no = index_of(h, lp);
     keep_before(h, lp, no);
+    st->lines = true;
     add_rec(h, st, Op::Join, no, llength(lp), 0, nullptr, 0);
 }
 
-void undo_add_line(LINE *before) {
+void undo_add_line(LINE *before, bool line_end) {
     Step *st = step_for(curbp);
     if (st == nullptr) return;
     UndoHistory *h = curbp->b_undo;
     long no = index_of(h, before);
     keep_before(h, before, no);
     uint32_t zero = 0;
+    if (line_end) st->lines = true;
     add_rec(h, st, Op::AddLines, no, 0, 1, &zero, sizeof zero);
 }
 
@@ -635,8 +636,8 @@ UndoRecordRead::UndoRecordRead() { ++record_reads; }
 UndoRecordRead::~UndoRecordRead() { --record_reads; }
 
 void undo_note_unchanged(BUFFER *bp) {
-    if (replaying || bp->b_undo == nullptr) return;
-    note_unchanged(bp->b_undo);
+    if (replaying) return;
+    note_unchanged(history(bp));
 }
 
 void undo_line_freed(const LINE *lp) {

@@ -20,7 +20,9 @@ void undo_delete(LINE *lp, int off, int n);  // n bytes within the line
 void undo_set(LINE *lp, int off, int c);     // one byte overwritten in place
 void undo_split(LINE *lp, int off);          // lp breaks in two at off
 void undo_join(LINE *lp);                    // lp and the line after it become one
-void undo_add_line(LINE *before);            // an empty line goes in before `before`
+// An empty line goes in before `before`: a line end typed at the end of
+// the buffer, or (line_end false) the line text typed there will fill.
+void undo_add_line(LINE *before, bool line_end);
 void undo_drop_lines(BUFFER *bp, LINE *first, long count);  // whole lines about to go
 
 // Whole lines just linked in after prev (insert-file, a recorded read).
