@@ -20,7 +20,7 @@ constexpr int FIO_KEPT_TEMP = 6;
 constexpr int FIO_EXISTS = 7;  // ffwcreate: the name is taken, try another
 
 extern char lterm[NSTRING];  // line terminator; empty means one newline
-extern int cryptflag;
+extern int cryptflag;  // the file being read or written is enciphered
 extern int crlfflag;  // writing: lines end in CR LF unless lterm says otherwise
 
 // TRUE when every line read since ffropen ended in exactly one carriage
