@@ -1,9 +1,11 @@
 #include "command/loop.h"
 
+#include "base/interrupt.h"
+#include "base/strings.h"
 #include "command/bind.h"
 #include "command/kbd_macro.h"
 #include "command/keys.h"
-#include "command/util.h"
+#include "command/paste.h"
 #include "display/message.h"
 #include "display/modeline.h"
 #include "display/redisplay.h"
@@ -17,6 +19,7 @@
 #include "text/columns.h"
 #include "text/line.h"
 #include "text/undo.h"
+#include "text/utf8.h"
 
 #include <climits>
 #include <cstdlib>
@@ -115,6 +118,59 @@ static int repeat_argument(int *c) {
     return (int)n;
 }
 
+// The rest of a multibyte character whose first byte c was typed, read
+// from the keys that follow; a key that does not continue it is read
+// again as the next key. Returns the number of bytes gathered, which are
+// inserted as typed even when they form no valid character.
+static int typed_sequence(int c, unsigned char *seq) {
+    seq[0] = (unsigned char)c;
+    int want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 1;
+    int have = 1;
+    while (have < want) {
+        int k = tgetc();
+        if ((k & ~0xFF) != 0 || (k & 0xC0) != 0x80) {
+            cpending = TRUE;
+            charpending = k;
+            if (kbdmode == KBD_RECORD && kbdptr > kbdm) kbdend = --kbdptr;  // recorded when read again
+            break;
+        }
+        seq[have++] = (unsigned char)k;
+    }
+    return have;
+}
+
+static int insert_sequence(int n, const unsigned char *seq, int len) {
+    for (; n > 0; --n)
+        for (int k = 0; k < len; ++k) {
+            int status = linsert(1, seq[k]);
+            if (status != TRUE) return status;
+        }
+    return TRUE;
+}
+
+// Auto-save in ASAVE mode once the count of typed characters runs out.
+static void count_typed(int n) {
+    if (!(curbp->b_mode & MODE_ASAVE)) return;
+    int before = gacount;
+    gacount -= n;
+    if (before > 0 && gacount <= 0) {
+        update(TRUE);
+        filesave(FALSE, 0);
+        gacount = gasave;
+    }
+}
+
+// A paste is one command, whatever prefix or argument came before it.
+static void paste_command() {
+    prefix = 0;
+    thisflag = 0;
+    int count;
+    undo_group_begin();  // a paste is one undo step, however it arrives
+    if (paste(&count) == TRUE) count_typed(count);
+    undo_group_end();
+    lastflag = thisflag;
+}
+
 int editloop() {
     lastflag = 0;
     for (;;) {
@@ -128,6 +184,7 @@ int editloop() {
         }
         if (eexitflag) return eexitval;
 
+        interrupt_clear();
         // Each command is one undo step; a keyboard macro's run is one
         // as a whole, ending when its keys do.
         bool playing = kbdmode == KBD_PLAY;
@@ -144,12 +201,16 @@ int editloop() {
         discmd = TRUE;
         disinp = TRUE;
 
-        int c = getkey();
+        int c = getkey_or_paste();
         if (playing && kbdmode != KBD_PLAY) undo_boundary();
         if (eexitflag) return eexitval;  // the key source asked to leave
         if (mpresf) {
             mlerase();
             update(FALSE);
+        }
+        if (c == KEY_PASTE) {
+            paste_command();
+            continue;
         }
 
         int f = FALSE;
@@ -174,6 +235,7 @@ int editloop() {
             n = repeat_argument(&c);
         }
 
+        interrupt_clear();
         execute(c, f, n);
     }
 }
@@ -210,15 +272,21 @@ int execute(int c, int f, int n) {
     }
     thisflag = 0;
 
+    // A multibyte character typed is inserted whole.
+    unsigned char seq[4];
+    int seqlen = utf8_mode ? typed_sequence(c, seq) : 0;
+
     BUFFER *bp = curwp->w_bufp;
     if ((bp->b_mode & (MODE_OVER | MODE_REP)) && curwp->w_doto < llength(curwp->w_dotp)) {
         bool tab_at_dot = lgetc(curwp->w_dotp, curwp->w_doto) == '\t';
         if ((bp->b_mode & MODE_REP) || !tab_at_dot || getccol(FALSE) % tabsize == tabsize - 1)
-            ldelete(1, FALSE);
+            ldelete(lnext(curwp->w_dotp, curwp->w_doto) - curwp->w_doto, FALSE);
     }
 
     int status;
-    if ((bp->b_mode & MODE_CMODE) && c == '}')
+    if (seqlen > 1)
+        status = insert_sequence(n, seq, seqlen);
+    else if ((bp->b_mode & MODE_CMODE) && c == '}')
         status = insbrace(n, c);
     else if ((bp->b_mode & MODE_CMODE) && c == '#')
         status = inspound();
@@ -228,14 +296,7 @@ int execute(int c, int f, int n) {
     if ((bp->b_mode & MODE_CMODE) && (c == '}' || c == ')' || c == ']')) fmatch(c);
 
     if (typing) undo_typing_end(n);
-
-    if (bp->b_mode & MODE_ASAVE) {
-        if (--gacount == 0) {
-            update(TRUE);
-            filesave(FALSE, 0);
-            gacount = gasave;
-        }
-    }
+    count_typed(1);
 
     lastflag = thisflag;
     return status;
@@ -247,15 +308,7 @@ int meexit(int status) {
     return TRUE;
 }
 
-int ctrlg(int, int) {
-    term.t_beep();
-    if (kbdmode != KBD_STOP) {
-        kbdmode = KBD_STOP;
-        kbdrep = 0;
-    }
-    mlwrite("[Aborted]");
-    return ABORT;
-}
+int ctrlg(int, int) { return interrupt_abort(); }
 
 int quit(int f, int n) {
     if (f == FALSE && anycb()) {
@@ -321,17 +374,5 @@ int cex(int f, int n) {
 }
 
 int unarg(int, int) { return TRUE; }
-
-int rdonly() {
-    term.t_beep();
-    mlwrite("[Key illegal in VIEW mode]");
-    return FALSE;
-}
-
-int resterr() {
-    term.t_beep();
-    mlwrite("[That command is RESTRICTED]");
-    return FALSE;
-}
 
 }  // namespace norvik

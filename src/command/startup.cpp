@@ -1,19 +1,20 @@
 #include "command/startup.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
+#include "base/strings.h"
+#include "base/version.h"
 #include "command/bind.h"
+#include "command/buffer_commands.h"
 #include "command/kbd_macro.h"
 #include "command/keys.h"
 #include "command/loop.h"
-#include "command/util.h"
-#include "command/version.h"
 #include "display/message.h"
 #include "display/redisplay.h"
 #include "display/screen.h"
 #include "edit/editing.h"
+#include "edit/kill_commands.h"
 #include "edit/motion.h"
 #include "edit/word.h"
 #include "files/crypt.h"
@@ -33,6 +34,7 @@
 #include "text/chars.h"
 #include "text/kill_ring.h"
 #include "text/undo.h"
+#include "text/utf8.h"
 
 namespace norvik {
 
@@ -52,8 +54,13 @@ const char usage_text[] =
     "  -sTEXT      search for TEXT in the first file\n"
     "  -v          files named after this are opened read-only (VIEW mode)\n"
     "  @FILE       run the command file FILE (.cmd added when it has no \".\")\n"
+    "  --utf8      take text as UTF-8 characters (the default in a UTF-8 locale)\n"
+    "  --no-utf8   take text as single bytes\n"
     "  --help      show this text and exit\n"
-    "  --version   show the version and exit\n";
+    "  --version   show the version and exit\n"
+    "Other option letters are ignored.\n"
+    "Keys: M-? (Esc then ?) shows the help file, ^X^S saves, ^X^C exits\n"
+    "(^X^C then y leaves without saving); ^G cancels a prompt.\n";
 
 // Options of one run of the command line.
 struct CommandLine {
@@ -148,7 +155,8 @@ int dcline(int argc, char **argv, int firstflag) {
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
         if (arg[0] == '-') {
-            switch (std::toupper((unsigned char)arg[1])) {
+            unsigned char letter = (unsigned char)arg[1];
+            switch (letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter) {
             case 'C': cl.viewflag = false; break;
             case 'E': cl.errflag = true; break;
             case 'G':
@@ -227,6 +235,7 @@ int editor_start(int argc, char **argv) {
     gmode = 0;
     loop_reset();
     kbd_reset();
+    keys_reset();
     bind_reset();
     prompt_reset();
     exec_reset();
@@ -294,6 +303,7 @@ int editor_main(int argc, char **argv) {
             return 0;
         }
     }
+    utf8_select(argc, argv);
     term_use_driver();
     int status;
     if (editor_start(argc, argv))

@@ -29,6 +29,10 @@ int twiddle(int f, int n);   // "transpose-characters"
 int quote(int f, int n);     // "quote-character"
 int istring(int f, int n);   // "insert-string"
 int ovstring(int f, int n);  // "overwrite-string"
+int insspace(int f, int n);  // "insert-space"
+
+// Replace the text of the dot line with s ("$line"): kill it, insert s.
+int putctext(const char *s);
 
 // Tabs (tab_convert.cpp for the three conversions).
 int tab(int f, int n);    // "handle-tab"

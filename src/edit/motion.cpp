@@ -3,9 +3,9 @@
 #include <climits>
 #include <cstring>
 
+#include "base/message.h"
+#include "base/strings.h"
 #include "command/loop.h"
-#include "command/util.h"
-#include "display/message.h"
 #include "edit/word.h"
 #include "macro/convert.h"
 #include "prompt/prompt.h"
@@ -67,7 +67,7 @@ int forwchar(int f, int n) {
             curwp->w_doto = 0;
             curwp->w_flag |= WIN_MOVE;
         } else {
-            ++curwp->w_doto;
+            curwp->w_doto = lnext(curwp->w_dotp, curwp->w_doto);
         }
     }
     return TRUE;
@@ -83,7 +83,7 @@ int backchar(int f, int n) {
             curwp->w_doto = llength(lp);
             curwp->w_flag |= WIN_MOVE;
         } else {
-            --curwp->w_doto;
+            curwp->w_doto = lprev(curwp->w_dotp, curwp->w_doto);
         }
     }
     return TRUE;
@@ -118,10 +118,12 @@ int backline(int f, int n) {
 int getgoal(LINE *lp) {
     int col = 0;
     int off = 0;
-    for (; off < llength(lp); ++off) {
-        int next = next_column(col, lgetc(lp, off), tabsize);
+    while (off < llength(lp)) {
+        int after = off;
+        int next = unit_column(lp, &after, col, tabsize);
         if (next > curgoal) break;
         col = next;
+        off = after;
     }
     return off;
 }

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/message.h"
 #include "command/loop.h"
-#include "display/message.h"
 #include "edit/motion.h"
 #include "edit/region.h"
 #include "text/chars.h"
@@ -51,22 +51,18 @@ void kill_prepare() {
     thisflag |= CMD_KILL;
 }
 
-// The case commands: convert(first, c) gives the new byte of a word's
-// character, first telling whether it starts the word.
-int case_words(int n, int (*convert)(bool first, int c)) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
+// The case commands: each word's first character goes to case first
+// ('U' or 'L'), the others to case rest.
+int case_words(int n, int first_case, int rest_case) {
     if (n < 0) return FALSE;
     while (n-- > 0) {
         while (!inword())
             if (forwchar(FALSE, 1) == FALSE) return FALSE;
         bool first = true;
         while (inword()) {
-            int c = lgetc(curwp->w_dotp, curwp->w_doto);
-            int to = convert(first, c);
-            if (to != c) {
-                lchange(WIN_HARD);
-                lputc(curwp->w_dotp, curwp->w_doto, to);
-            }
+            bool changed;
+            change_case_at(curwp->w_dotp, curwp->w_doto, first ? first_case : rest_case, &changed);
+            if (changed) lchange(WIN_HARD);
             first = false;
             if (forwchar(FALSE, 1) == FALSE) return FALSE;
         }
@@ -79,11 +75,15 @@ bool counts_as_word(int c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// The column after c in the filler's count: tabs every 8 whatever the
-// display's tab size. A count already beyond any fill column stays put.
-int fill_column_after(int col, unsigned char c) {
-    if (col > INT_MAX - 16) return col;
-    return next_column(col, c, 8);
+// The column after the character at text[*i] in the filler's count, *i
+// moving past it: tabs every 8 whatever the display's tab size. A count
+// already beyond any fill column stays put.
+int fill_column_after(int col, const unsigned char *text, long len, long *i) {
+    int window = len - *i < 64 ? (int)(len - *i) : 64;
+    int step = 0;
+    int next = step_column(text + *i, window, &step, col, 8);
+    *i += step;
+    return col > INT_MAX - 16 ? col : next;
 }
 
 // Move every reference to lp (tops, dots and marks of every window) to
@@ -126,13 +126,14 @@ void word_reset() {
 
 int inword() {
     if (curwp->w_doto == llength(curwp->w_dotp)) return FALSE;
-    unsigned char c = lgetc(curwp->w_dotp, curwp->w_doto);
+    LINE *lp = curwp->w_dotp;
+    unsigned char c = lgetc(lp, curwp->w_doto);
     if (wlflag) return wordlist[c] != 0 ? TRUE : FALSE;
-    return (isletter(c) || (c >= '0' && c <= '9') || c == '_') ? TRUE : FALSE;
+    if (unit_isletter(lp->l_text, llength(lp), curwp->w_doto)) return TRUE;
+    return ((c >= '0' && c <= '9') || c == '_') ? TRUE : FALSE;
 }
 
 int wrapword(int, int) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (backchar(FALSE, 1) == FALSE) return FALSE;
 
     int count = 0;
@@ -199,23 +200,13 @@ int backword(int f, int n) {
     return forwchar(FALSE, 1);
 }
 
-int upperword(int, int n) {
-    return case_words(n, [](bool, int c) { return is_lower(c) ? upperc(c) : c; });
-}
+int upperword(int, int n) { return case_words(n, 'U', 'U'); }
 
-int lowerword(int, int n) {
-    return case_words(n, [](bool, int c) { return is_upper(c) ? lowerc(c) : c; });
-}
+int lowerword(int, int n) { return case_words(n, 'L', 'L'); }
 
-int capword(int, int n) {
-    return case_words(n, [](bool first, int c) {
-        if (first) return is_lower(c) ? upperc(c) : c;
-        return is_upper(c) ? lowerc(c) : c;
-    });
-}
+int capword(int, int n) { return case_words(n, 'U', 'L'); }
 
 int delfword(int, int n) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (n < 0) return FALSE;
     LINE *dotp = curwp->w_dotp;
     int doto = curwp->w_doto;
@@ -258,7 +249,6 @@ int delfword(int, int n) {
 }
 
 int delbword(int, int n) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (n <= 0) return FALSE;
     if (backchar(FALSE, 1) == FALSE) return FALSE;
     long size = 0;
@@ -293,7 +283,8 @@ void reform(const unsigned char *text, long len, unsigned char *brk) {
     long i = 0;
     while (i < len) {
         unsigned char c = text[i];
-        col = fill_column_after(col, c);
+        long next = i;
+        col = fill_column_after(col, text, len, &next);
         if (c == ' ' || c == '\t') {
             if (col > fillcol) {
                 brk[i] = 1;
@@ -306,13 +297,12 @@ void reform(const unsigned char *text, long len, unsigned char *brk) {
             col = 0;
             i = word;
         } else {
-            ++i;
+            i = next;
         }
     }
 }
 
 int fillpara(int, int) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (fillcol == 0) {
         mlwrite("No fill column set");
         return FALSE;
@@ -417,7 +407,6 @@ int fillpara(int, int) {
 }
 
 int killpara(int, int n) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (n < 0) return FALSE;
     while (n-- > 0) {
         gotoeop(FALSE, 1);

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "base/message.h"
+#include "base/strings.h"
 #include "command/bind.h"
 #include "command/kbd_macro.h"
 #include "command/keys.h"
 #include "command/loop.h"
-#include "command/util.h"
-#include "display/message.h"
 #include "display/modeline.h"
 #include "display/redisplay.h"
 #include "edit/motion.h"

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/message.h"
+#include "base/strings.h"
 #include "command/bind.h"
 #include "command/loop.h"
-#include "command/util.h"
-#include "display/message.h"
 #include "macro/exec.h"
 #include "prompt/prompt.h"
 #include "search/magic.h"

@@ -5,10 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "command/loop.h"
-#include "display/message.h"
-#include "edit/editing.h"
-#include "edit/motion.h"
+#include "base/message.h"
+#include "text/columns.h"
 #include "text/kill_ring.h"
 #include "text/undo.h"
 
@@ -135,11 +133,12 @@ void lchange(int flag) {
     });
 }
 
-// n bytes in at dot: n times c, or the bytes of s when it is not NULL.
-int insert_at_dot(int n, int c, const unsigned char *s) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
-    if (n == 0) return TRUE;
-    if (n < 0) return FALSE;
+namespace {
+
+// n > 0 bytes in at dot (n times c, or the bytes of s when it is not
+// null), dot moved past them and the positions of other windows kept;
+// FALSE after a message when memory runs out.
+int put_room(int n, int c, const unsigned char *s) {
     lchange(WIN_EDIT);
 
     LINE *lp1 = curwp->w_dotp;
@@ -216,13 +215,38 @@ int insert_at_dot(int n, int c, const unsigned char *s) {
     return TRUE;
 }
 
-int linsert(int n, int c) { return insert_at_dot(n, c, nullptr); }
+}  // namespace
 
-int linsert_bytes(const unsigned char *s, int n) { return insert_at_dot(n, 0, s); }
+int linsert(int n, int c) {
+    if (curbp->b_mode & MODE_VIEW) return rdonly();
+    if (n == 0) return TRUE;
+    if (n < 0) return FALSE;
+    return put_room(n, c, nullptr);
+}
+
+int linsert_bytes(const unsigned char *s, int n) {
+    if (curbp->b_mode & MODE_VIEW) return rdonly();
+    if (n <= 0) return n == 0 ? TRUE : FALSE;
+    return put_room(n, 0, s);
+}
 
 void lputc(LINE *lp, int n, int c) {
     undo_set(lp, n, c);
     lp->l_text[n] = (unsigned char)c;
+}
+
+int linsbytes(const char *s, int n) {
+    if (curbp->b_mode & MODE_VIEW) return rdonly();
+    while (n > 0) {
+        const char *brk = static_cast<const char *>(std::memchr(s, '\r', (size_t)n));
+        int run = brk != nullptr ? (int)(brk - s) : n;
+        if (run > 0 && put_room(run, 0, (const unsigned char *)s) != TRUE) return FALSE;
+        if (brk == nullptr) break;
+        if (lnewline() != TRUE) return FALSE;
+        s += run + 1;
+        n -= run + 1;
+    }
+    return TRUE;
 }
 
 int linstr(const char *s) {
@@ -237,25 +261,26 @@ int linstr(const char *s) {
     return TRUE;
 }
 
-int insspace(int f, int n) {
-    int status = linsert(n, ' ');
-    if (status != TRUE) return status;
-    return backchar(f, n);
-}
-
 int lowrite(int c) {
     // Refused here once, rather than by both the delete and the insert.
     if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (curwp->w_doto < llength(curwp->w_dotp) &&
         (lgetc(curwp->w_dotp, curwp->w_doto) != '\t' || curwp->w_doto % 8 == 7))
-        ldelete(1, FALSE);
+        ldelete(lnext(curwp->w_dotp, curwp->w_doto) - curwp->w_doto, FALSE);
     return linsert(1, c);
 }
 
 int lover(const char *s) {
     if (s == nullptr) return TRUE;
-    for (; *s != '\0'; ++s) {
-        int status = (*s == '\r') ? lnewline() : lowrite((unsigned char)*s);
+    const unsigned char *text = (const unsigned char *)s;
+    int n = (int)std::strlen(s);
+    for (int i = 0; i < n;) {
+        // A character overwrites one character: its first byte replaces
+        // the one at dot, the rest are inserted after it.
+        int len = unit_at(text, n, i).len;
+        int status = (text[i] == '\r') ? lnewline() : lowrite(text[i]);
+        for (int k = 1; k < len && status == TRUE; ++k) status = linsert(1, text[i + k]);
+        i += len;
         if (status != TRUE) {
             mlwrite("%%Out of memory while overwriting");
             return status;
@@ -331,7 +356,10 @@ int ldelete(long n, int kflag) {
         int chunk = (int)(-n < doto ? -n : doto);
         if (chunk == 0) {
             lchange(WIN_HARD);
-            backchar(TRUE, 1);
+            // Back over the line end (the line before exists, see above).
+            curwp->w_dotp = lback(dotp);
+            curwp->w_doto = llength(curwp->w_dotp);
+            curwp->w_flag |= WIN_MOVE;
             if (ldelnewline() == FALSE) return FALSE;
             if (kflag && kinsert(1, '\r') == FALSE) return FALSE;
             ++n;
@@ -426,24 +454,6 @@ char *getctext() {
     std::memcpy(rline, lp->l_text, (size_t)len);
     rline[len] = '\0';
     return rline;
-}
-
-int putctext(const char *s) {
-    curwp->w_doto = 0;
-    int status = killtext(TRUE, 1);
-    if (status != TRUE) return status;
-    // Killing the last line took the line itself: its text goes back as
-    // the last line, without an empty line appearing after it.
-    bool was_last = curwp->w_dotp == curbp->b_linep;
-    status = linstr(s);
-    if (status != TRUE) return status;
-    if (was_last && curwp->w_dotp != curbp->b_linep) {
-        curwp->w_doto = 0;
-        return TRUE;
-    }
-    status = lnewline();
-    backline(TRUE, 1);
-    return status;
 }
 
 int addline(BUFFER *bp, const char *text) {

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "command/loop.h"
-#include "display/message.h"
+#include "base/message.h"
 #include "text/line.h"
 
 namespace norvik {
@@ -65,6 +64,9 @@ struct UndoHistory {
     bool clean_known = false;
     size_t clean_step = 0;
     size_t clean_recs = 0;
+    // A change was recorded while the changed flag was still clear (its
+    // caller sets the flag afterwards): the state noted then stands.
+    bool noted_by_record = false;
     // A line whose number is known, for counting lines quickly: it is
     // always a line in front of the last change, which no change after
     // it can have moved.
@@ -209,6 +211,7 @@ void close_step(UndoHistory *h) {
     }
     h->open = false;
     h->lost = false;
+    h->noted_by_record = false;
 }
 
 void close_steps() {
@@ -242,7 +245,10 @@ Step *step_for(BUFFER *bp) {
     if (replaying) return nullptr;
     UndoHistory *h = history(bp);
     if (h->lost) return nullptr;
-    note_unchanged(h);
+    if (!h->open && !(bp->b_flag & BUF_CHANGED)) {
+        note_unchanged(h);
+        h->noted_by_record = true;
+    }
     if (h->open) return &h->steps[h->cur - 1];
 
     // A new change: what was undone can no longer be redone.
@@ -637,7 +643,11 @@ UndoRecordRead::~UndoRecordRead() { --record_reads; }
 
 void undo_note_unchanged(BUFFER *bp) {
     if (replaying) return;
-    note_unchanged(history(bp));
+    UndoHistory *h = history(bp);
+    if (h->noted_by_record)
+        h->noted_by_record = false;
+    else
+        note_unchanged(h);
 }
 
 void undo_line_freed(const LINE *lp) {

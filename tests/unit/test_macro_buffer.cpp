@@ -11,13 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "base/interrupt.h"
 #include "command/bind.h"
+#include "command/buffer_commands.h"
 #include "command/loop.h"
 #include "display/message.h"
 #include "fake_terminal.h"
 #include "macro/eval.h"
 #include "macro/exec.h"
 #include "macro/macro_buffer.h"
+#include "prompt/prompt.h"
 #include "text/buffer.h"
 #include "text/line.h"
 
@@ -277,6 +280,34 @@ TEST_F(MacroBuffer, ChangingTheRunningBuffer) {
     EXPECT_EQ(text("[self]"), Lines{"set %r &cat %r 1"});
     EXPECT_STREQ(lastmesg, "\n%Macro Failed in < [self]> at line 5");
     EXPECT_EQ(zotbuf(bp), TRUE);
+}
+
+// Loops that never end by themselves stop when the abort key is typed:
+// "[Aborted]", ABORT all the way up, no failure report, and the keys typed
+// around the abort key stay queued in their order.
+TEST_F(MacroBuffer, AbortKeyStopsEndlessLoops) {
+    make("[inner]", {"set %n &add %n 1"});
+    const std::vector<Lines> loops = {
+        {"!while TRUE", "!endwhile"},
+        {"*top", "!goto top"},
+        {"!while TRUE", "inner", "!endwhile"},           // the abort comes inside a procedure
+        {"!while TRUE", "!force inner", "!endwhile"},    // a forced line does not hide it
+        {"*again", "1000000000 inner", "!goto again"},   // a repeat count of a procedure
+    };
+    for (const Lines &loop : loops) {
+        ASSERT_EQ(docmd("set %n 0"), TRUE);
+        fake().arrived = {'x', 0x07, 'y'};
+        lastmesg[0] = '\0';
+        exec_error = FALSE;
+        EXPECT_EQ(run(loop), ABORT) << loop[0] << " " << loop[1];
+        EXPECT_STREQ(lastmesg, "[Aborted]") << loop[1];
+        EXPECT_FALSE(exec_error) << loop[1];
+        EXPECT_EQ(fake().arrived, (std::vector<int>{'x', 'y'})) << loop[1];
+        // The next command runs as usual.
+        interrupt_clear();
+        EXPECT_EQ(run({"set %r done"}), TRUE);
+        EXPECT_EQ(var("r"), "done");
+    }
 }
 
 TEST_F(MacroBuffer, ExitStopsAtTheNextLine) {

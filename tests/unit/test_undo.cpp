@@ -12,6 +12,7 @@
 #include "command/loop.h"
 #include "display/message.h"
 #include "fake_terminal.h"
+#include "prompt/prompt.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/undo.h"
