@@ -5,15 +5,15 @@
 
 namespace norvik {
 
-extern int thisflag, lastflag;
-extern int eexitflag, eexitval;
-extern int exec_error;
-extern int prefix, prenum, predef;
-extern int restflag;
-extern int gacount, gasave;
-extern int fillcol;
-extern int tabsize;
-extern int gflags;
+extern int thisflag, lastflag;  // CMD_* bits of this command and of the last one
+extern int eexitflag, eexitval;  // leave the main loop, with this exit status
+extern int exec_error;  // a macro error was shown: pause before the next key
+extern int prefix, prenum, predef;  // a prefix key, its count and whether one was given
+extern int restflag;  // restricted mode (-r)
+extern int gacount, gasave;  // keys left before auto-save; "$asave", the interval
+extern int fillcol;  // "$fillcol"
+extern int tabsize;  // "$hardtab"
+extern int gflags;  // "$gflags": 1 show the first file at start-up, 2 no redraws
 
 // The six hooks.
 extern KEYTAB cmdhook, wraphook, readhook, writehook, exbhook, bufhook;

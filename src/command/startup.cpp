@@ -56,7 +56,10 @@ const char usage_text[] =
     "  --utf8      take text as UTF-8 characters (the default in a UTF-8 locale)\n"
     "  --no-utf8   take text as single bytes\n"
     "  --help      show this text and exit\n"
-    "  --version   show the version and exit\n";
+    "  --version   show the version and exit\n"
+    "Other option letters are ignored.\n"
+    "Keys: M-? (Esc then ?) shows the help file, ^X^S saves, ^X^C exits\n"
+    "(^X^C then y leaves without saving); ^G cancels a prompt.\n";
 
 // Options of one run of the command line.
 struct CommandLine {

@@ -9,7 +9,7 @@ extern int timeflag;  // "$timeflag"
 extern int posflag;   // "$posflag"
 extern int hilite;    // "$hilight"
 extern int popflag;   // "$popflag"
-extern char lasttime[6];
+extern char lasttime[6];  // the time text last put into a mode line
 
 void modeline(WINDOW *wp);
 void getdtime(char *ts);

@@ -21,11 +21,11 @@ struct VIDEO {
     CELL v_text[1];  // t_mcol cells, allocated with the record
 };
 
-extern int vtrow, vtcol, taboff;
-extern int ttrow, ttcol;
-extern int currow, curcol;
-extern int lbound;
-extern int sgarbf;
+extern int vtrow, vtcol, taboff;  // vtputc position; tab offset of the row
+extern int ttrow, ttcol;  // the terminal cursor, -1 when unknown
+extern int currow, curcol;  // dot's screen row and display column
+extern int lbound;  // first column shown of a line scrolled sideways
+extern int sgarbf;  // redraw the whole screen at the next update
 
 extern int modeflag;  // "$modeflag"
 extern int sscroll;   // "$sscroll"

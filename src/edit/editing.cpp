@@ -294,11 +294,10 @@ int clrmes(int, int) {
 }
 
 int writemsg(int, int) {
-    // Room for the answer with every "%" doubled.
-    char text[2 * NSTRING];
+    char text[NSTRING];
     int status = mlreply("Message to write: ", text, NSTRING - 1);
     if (status != TRUE) return status;
-    mlforce(makelit(text));
+    mltext(text);
     return TRUE;
 }
 

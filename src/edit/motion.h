@@ -3,10 +3,10 @@
 
 namespace norvik {
 
-extern int curgoal;
-extern int overlap;
-extern char paralead[128];
-extern char fmtlead[128];
+extern int curgoal;  // goal column of line motion ("$target")
+extern int overlap;  // "$overlap": lines kept when paging
+extern char paralead[128];  // "$paralead": first bytes that start a paragraph
+extern char fmtlead[128];  // "$fmtlead": first bytes of formatter lines
 
 void motion_reset();  // the settings above to their start values (start-up)
 

@@ -68,15 +68,19 @@ void link_after(LINE *prev, LINE *lp) {
     next->l_bp = lp;
 }
 
-// "[" + error notes + verb + count + " line" (+ "s") + "]".
-void show_summary(const char *verb, int status, int nline, BUFFER *bp) {
+// What a summary says after the line count of a buffer written or read
+// with CR LF line ends.
+const char *form_note(const BUFFER *bp) { return bp->b_crlf ? ", CRLF" : ""; }
+
+// "[" + error notes + verb + count + " line" (+ "s") + form + "]".
+void show_summary(const char *verb, int status, int nline, BUFFER *bp, const char *form = "") {
     const char *io = "";
     const char *mem = "";
     if (status == FIO_ERROR) io = "I/O ERROR, ";
     if (status == FIO_NO_MEMORY) mem = "OUT OF MEMORY, ";
     if (status == FIO_ERROR || status == FIO_NO_MEMORY) bp->b_flag |= BUF_TRUNCATED;
     char msg[NSTRING];
-    std::snprintf(msg, sizeof msg, "[%s%s%s%d line%s]", io, mem, verb, nline, nline > 1 ? "s" : "");
+    std::snprintf(msg, sizeof msg, "[%s%s%s%d line%s%s]", io, mem, verb, nline, nline > 1 ? "s" : "", form);
     mlwrite("%s", msg);
 }
 
@@ -172,6 +176,7 @@ int readin(const char *fname, int lockfl) {
     if (status != TRUE) return status;
 
     keyboard_off();
+    bp->b_crlf = FALSE;
     status = ffropen(name);
     if (status == FIO_NOT_FOUND) {
         mlwrite("[New file]");
@@ -189,8 +194,10 @@ int readin(const char *fname, int lockfl) {
             link_after(lback(bp->b_linep), lp);
             ++nline;
         }
+        // A file cut short by an error keeps the ends of today.
+        if (status == FIO_END) bp->b_crlf = ffreadcrlf();
         ffclose();
-        show_summary("Read ", status, nline, bp);
+        show_summary("Read ", status, nline, bp, form_note(bp));
     }
     keyboard_on();
 
@@ -329,6 +336,7 @@ int writeout(const char *fname, const char *mode) {
     }
 
     mlwrite("[Writing...]");
+    crlfflag = bp->b_crlf;
     int nline = 0;
     for (LINE *lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp)) {
         status = ffputline((const char *)lp->l_text, llength(lp));
@@ -342,11 +350,12 @@ int writeout(const char *fname, const char *mode) {
         if (status == FIO_SUCCESS) ffkeepattrs(target);
     }
     int cstatus = ffclose();
+    crlfflag = FALSE;
     if (status == FIO_SUCCESS) status = cstatus;
 
     if (status == FIO_SUCCESS) {
         char msg[NSTRING];
-        int len = std::snprintf(msg, sizeof msg, "[Wrote %d line%s", nline, nline > 1 ? "s" : "");
+        int len = std::snprintf(msg, sizeof msg, "[Wrote %d line%s%s", nline, nline > 1 ? "s" : "", form_note(bp));
         if (safe && ffrename(tname, target) != TRUE) {
             // A long name is cut so that the closing bracket still fits.
             const char kept[] = ", saved as ";

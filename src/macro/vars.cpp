@@ -206,6 +206,9 @@ const VarDef vars[] = {
      }},
     {"cfname", []() -> const char * { return curbp->b_fname; },
      [](const char *v) {
+         // Restricted, the buffer keeps the file it was given: a save
+         // could otherwise write anywhere.
+         if (restflag) return resterr();
          bytecopy(curbp->b_fname, v, NFILEN - 1);
          curwp->w_flag |= WIN_MODE;
          return TRUE;

@@ -25,7 +25,7 @@ struct VDESC {
     int v_num;   // index into uv or into the built-in table
 };
 
-extern UVAR uv[MAXVARS];
+extern UVAR uv[MAXVARS];  // the user variables
 
 // The desktop colour behind every screen ("$deskcolor"), 0 .. 15.
 extern int deskcolor;

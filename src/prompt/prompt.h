@@ -10,7 +10,7 @@ constexpr int COMPLETE_BUFFER = 0;
 constexpr int COMPLETE_COMMAND = 1;
 constexpr int COMPLETE_FILE = 2;
 
-extern int disinp;
+extern int disinp;  // "$disinp": echo what is typed into prompts
 
 void prompt_reset();  // disinp on, the completion answer empty
 

@@ -21,7 +21,7 @@ extern int patlenadd;       // strlen(pat) - 1
 extern int lastchfjump;     // skip after a failed forward candidate
 extern int lastchbjump;     // skip after a failed backward candidate
 extern LINE *matchline;     // start of the last match, in buffer order
-extern int matchoff;
+extern int matchoff;  // offset of the last match in matchline
 extern int matchlen;        // characters, a line end counting one
 extern char *patmatch;      // "$match": text of the last match or NULL
 extern int searchtype;      // "$searchpnt": 0, 1 or 2

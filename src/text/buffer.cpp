@@ -54,6 +54,7 @@ BUFFER *bfind(const char *bname, int cflag, int bflag) {
     bp->b_fname[0] = '\0';
     bytecopy(bp->b_bname, bname, NBUFN - 1);
     bp->b_key[0] = '\0';
+    bp->b_crlf = FALSE;
     lp->l_fp = lp->l_bp = lp;
     return bp;
 }

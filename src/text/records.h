@@ -53,7 +53,7 @@ constexpr int MODE_ASAVE = 0x100;
 constexpr int MODE_REP = 0x200;
 constexpr int NUMMODES = 10;
 
-extern const char *const modename[NUMMODES];
+extern const char *const modename[NUMMODES];  // mode names, by bit
 extern const char modecode[NUMMODES + 1];  // "WCSEVOMYAR"
 
 // A buffer is modified when its flags masked with these equal BUF_CHANGED.
@@ -79,6 +79,7 @@ struct BUFFER {
     char b_fname[NFILEN];         // file name, empty when none
     char b_bname[NBUFN];          // buffer name, unique
     char b_key[NSTRING];          // enciphered cipher key, empty when none
+    int b_crlf;                   // read from a file whose lines all end in CR LF; written so
 };
 
 struct WINDOW {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -200,10 +199,9 @@ protected:
 
 }  // namespace
 
-// The table grows as commands are written; every name in it must be one
-// of the full set, in the same order (binary search depends on it). Names
-// not written yet are listed, not failed on.
-TEST(NameTable, SortedSubsetOfTheFullSet) {
+// The table holds exactly the full set, in the same order (binary search
+// depends on it). A command added to the table is added to all_names too.
+TEST(NameTable, ExactlyTheFullSetInOrder) {
     int last = -1;
     for (int i = 0; i < numfunc; ++i) {
         int at = index_of_name(names[i].n_name);
@@ -219,15 +217,10 @@ TEST(NameTable, SortedSubsetOfTheFullSet) {
     EXPECT_EQ(names[numfunc].n_func, nullptr);
 
     std::string missing;
-    int nmissing = 0;
     for (const char *name : all_names)
-        if (fncmatch(name) == nullptr) {
-            missing += std::string(" ") + name;
-            ++nmissing;
-        }
-    std::cout << "[ names    ] " << numfunc << " of " << ALL_NAMES << " commands; not yet:" << missing
-              << "\n";
-    EXPECT_EQ(numfunc + nmissing, ALL_NAMES);
+        if (fncmatch(name) == nullptr) missing += std::string(" ") + name;
+    EXPECT_EQ(missing, "") << "named but not in the table";
+    EXPECT_EQ(numfunc, ALL_NAMES);
 }
 
 TEST(NameTable, LookupByName) {
@@ -258,7 +251,7 @@ TEST_F(Bind, DefaultTableFollowsTheFullTable) {
         EXPECT_EQ(fncmatch(all_defaults[at].name), keytab[i].k_ptr.fp) << key;
     }
     for (const DefaultKey &d : all_defaults) {
-        if (fncmatch(d.name) == nullptr) continue;
+        ASSERT_NE(fncmatch(d.name), nullptr) << d.name << " of " << d.key << " is not a command";
         KEYTAB *ktp = getbind(code_of(d.key));
         ASSERT_NE(ktp, nullptr) << d.name << " is missing its key " << d.key;
         EXPECT_EQ(ktp->k_ptr.fp, fncmatch(d.name)) << d.key;
