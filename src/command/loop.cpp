@@ -10,6 +10,7 @@
 #include "display/modeline.h"
 #include "display/redisplay.h"
 #include "edit/cmode.h"
+#include "edit/motion.h"
 #include "files/file.h"
 #include "files/lock.h"
 #include "prompt/prompt.h"
@@ -294,6 +295,7 @@ int execute(int c, int f, int n) {
         status = linsert(n, c);
 
     if ((bp->b_mode & MODE_CMODE) && (c == '}' || c == ')' || c == ']')) fmatch(c);
+    if (utf8_mode) dot_on_character();
 
     if (typing) undo_typing_end(n);
     count_typed(1);
