@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/settings.h"
+#include "text/line.h"
 
 namespace norvik {
 

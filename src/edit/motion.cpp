@@ -122,6 +122,12 @@ int getgoal(LINE *lp) {
     return off;
 }
 
+void dot_on_character() {
+    LINE *lp = curwp->w_dotp;
+    int off = curwp->w_doto;
+    if (!unit_boundary(lp->l_text, llength(lp), off)) curwp->w_doto = lprev(lp, off);
+}
+
 int gotobob(int, int) {
     curwp->w_dotp = first_line();
     curwp->w_doto = 0;

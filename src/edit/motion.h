@@ -27,5 +27,8 @@ int remmark(int f, int n);
 int swapmark(int f, int n);
 int gotomark(int f, int n);
 int getgoal(struct LINE *lp);
+// After an edit that may have joined stray bytes into one character (in
+// UTF-8 mode), move dot back to the start of the character it is inside.
+void dot_on_character();
 
 }  // namespace norvik
