@@ -15,15 +15,9 @@
 namespace norvik {
 
 int curgoal;
-int overlap = 2;
-char paralead[128] = " \t";
-char fmtlead[128];
 
 void motion_reset() {
     curgoal = 0;
-    overlap = 2;
-    bytecopy(paralead, " \t", (int)sizeof paralead - 1);
-    fmtlead[0] = '\0';
 }
 
 namespace {

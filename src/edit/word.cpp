@@ -12,6 +12,7 @@
 #include "text/columns.h"
 #include "text/kill_ring.h"
 #include "text/line.h"
+#include "text/undo.h"
 #include "text/records.h"
 
 namespace norvik {
@@ -108,9 +109,8 @@ void move_references(LINE *lp, LINE *to) {
 int insert_run(const unsigned char *text, long len) {
     while (len > 0) {
         int step = len > (1L << 30) ? (1 << 30) : (int)len;
-        int status = linsert(step, ' ');
+        int status = linsert_bytes(text, step);
         if (status != TRUE) return status;
-        std::memcpy(curwp->w_dotp->l_text + curwp->w_doto - step, text, (size_t)step);
         text += step;
         len -= step;
     }
@@ -394,6 +394,7 @@ int fillpara(int, int) {
     for (lp = status == TRUE ? bop : lforw(before); lp != stop;) {
         LINE *next = lforw(lp);
         move_references(lp, first);
+        undo_drop_lines(curbp, lp, 1);
         lfree(lp);
         lp = next;
     }
