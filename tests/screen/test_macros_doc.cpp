@@ -96,6 +96,22 @@ std::set<std::string> names_documented(const std::string &doc, const std::string
     return names;
 }
 
+// The names of `names` that the manual page does not show in bold.
+std::string not_in_manual(const std::set<std::string> &names) {
+    std::string page = slurp(std::string(NORVIK_SOURCE_DIR) + "/doc/norvik-macros.5");
+    std::string out;
+    for (const std::string &n : names) {
+        bool shown = false;
+        for (size_t at = page.find("\\fB" + n); at != std::string::npos && !shown;
+             at = page.find("\\fB" + n, at + 1)) {
+            char next = page[at + 3 + n.size()];
+            shown = next == ' ' || next == '\\';
+        }
+        if (!shown) out += " " + n;
+    }
+    return out;
+}
+
 std::string missing(const std::set<std::string> &a, const std::set<std::string> &b) {
     std::string out;
     for (const std::string &n : a)
@@ -130,6 +146,31 @@ TEST(MacrosDoc, TablesNameEveryVariableAndFunction) {
     EXPECT_EQ(missing(doc_variables, variables), "") << "variables the editor does not have";
     EXPECT_EQ(missing(functions, doc_functions), "") << "functions not in doc/macros.md";
     EXPECT_EQ(missing(doc_functions, functions), "") << "functions the editor does not have";
+    // The manual page is made from the document (scripts/macros_man.py).
+    EXPECT_EQ(not_in_manual(variables), "") << "variables not in doc/norvik-macros.5";
+    EXPECT_EQ(not_in_manual(functions), "") << "functions not in doc/norvik-macros.5";
+}
+
+// The sample startup file beside the build's binary, as installed with the
+// help file, runs without a fault and does what its comments say.
+TEST(MacrosDoc, SampleStartupFileRuns) {
+    std::string binary = norvik_binary();
+    std::string sample = slurp(binary.substr(0, binary.rfind('/')) + "/share/norvik/sample.vedrarc");
+    ASSERT_NE(sample, "") << "no sample.vedrarc beside " << binary;
+    EXPECT_EQ(sample, slurp(std::string(NORVIK_SOURCE_DIR) + "/data/sample.vedrarc"));
+    Session s;
+    s.write_file(s.home() + "/.vedrarc", sample);
+    s.write_file("prog.c", "int x;\n");
+    s.options.args = {"prog.c"};
+    ASSERT_TRUE(s.start());
+    // The read hook gave the C file CMODE.
+    ASSERT_TRUE(s.wait_for_text(22, "(CMODE)")) << s.dump();
+    EXPECT_EQ(s.find_row("Macro"), -1) << s.dump();
+    s.send("\x18T");  // ^XT: the procedure bound by the sample
+    ASSERT_TRUE(s.wait_for_text(0, "; Date: ")) << s.dump();
+    EXPECT_EQ(s.row(1), "int x;");
+    s.send("\x18\x03y");
+    EXPECT_TRUE(s.wait_exit().ended);
 }
 
 }  // namespace
