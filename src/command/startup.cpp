@@ -33,6 +33,7 @@
 #include "text/buffer.h"
 #include "text/chars.h"
 #include "text/kill_ring.h"
+#include "text/undo.h"
 #include "text/utf8.h"
 
 namespace norvik {
@@ -231,6 +232,7 @@ int dcline(int argc, char **argv, int firstflag) {
 }
 
 int editor_start(int argc, char **argv) {
+    settings_reset();
     gmode = 0;
     loop_reset();
     kbd_reset();
@@ -252,7 +254,6 @@ int editor_start(int argc, char **argv) {
     }
     motion_reset();
     word_reset();
-    editing_reset();
     files_reset();
     search_reset();
     replace_reset();
@@ -278,6 +279,7 @@ void clean() {
         if (zotbuf(bp) != TRUE) break;  // cannot happen: nothing shows or runs it
     }
     curbp = blistp = slistp = nullptr;
+    undo_reset();
     varclean();
     clear_ring(FALSE, 1);
     search_free();
