@@ -10,6 +10,7 @@
 #include "display/modeline.h"
 #include "display/redisplay.h"
 #include "edit/cmode.h"
+#include "edit/motion.h"
 #include "files/file.h"
 #include "files/lock.h"
 #include "prompt/prompt.h"
@@ -18,6 +19,7 @@
 #include "text/chars.h"
 #include "text/columns.h"
 #include "text/line.h"
+#include "text/undo.h"
 #include "text/utf8.h"
 
 #include <climits>
@@ -31,10 +33,7 @@ int eexitflag, eexitval;
 int exec_error;
 int prefix, prenum, predef;
 int restflag;
-int gacount = 256, gasave = 256;
-int fillcol = 72;
-int tabsize = 8;
-int gflags = 1;
+int gacount = 256;
 
 KEYTAB cmdhook, wraphook, readhook, writehook, exbhook, bufhook;
 
@@ -45,10 +44,7 @@ void loop_reset() {
     exec_error = FALSE;
     prefix = prenum = predef = 0;
     restflag = FALSE;
-    gacount = gasave = 256;
-    fillcol = 72;
-    tabsize = 8;
-    gflags = 1;
+    gacount = gasave;
 }
 
 static bool is_digit_key(int c) { return c >= '0' && c <= '9'; }
@@ -164,7 +160,9 @@ static void paste_command() {
     prefix = 0;
     thisflag = 0;
     int count;
+    undo_group_begin();  // a paste is one undo step, however it arrives
     if (paste(&count) == TRUE) count_typed(count);
+    undo_group_end();
     lastflag = thisflag;
 }
 
@@ -182,6 +180,11 @@ int editloop() {
         if (eexitflag) return eexitval;
 
         interrupt_clear();
+        // Each command is one undo step; a keyboard macro's run is one
+        // as a whole, ending when its keys do.
+        bool playing = kbdmode == KBD_PLAY;
+        if (!playing) undo_boundary();
+
         int saveflag = lastflag;
         execkey(&cmdhook, FALSE, 1);
         lastflag = saveflag;
@@ -194,6 +197,7 @@ int editloop() {
         disinp = TRUE;
 
         int c = getkey_or_paste();
+        if (playing && kbdmode != KBD_PLAY) undo_boundary();
         if (eexitflag) return eexitval;  // the key source asked to leave
         if (mpresf) {
             mlerase();
@@ -242,6 +246,11 @@ int execute(int c, int f, int n) {
         return status;
     }
 
+    // Characters typed one after another are one undo step (see
+    // undo_typing_begin), a word wrap they cause included.
+    bool typing = c >= 0x20 && c <= 0xFF && n > 0 && kbdmode != KBD_PLAY;
+    if (typing) undo_typing_begin();
+
     if (c == ' ' && (curwp->w_bufp->b_mode & MODE_WRAP) && fillcol > 0 && n >= 0 &&
         getccol(FALSE) > fillcol && !(curwp->w_bufp->b_mode & MODE_VIEW))
         execkey(&wraphook, FALSE, 1);
@@ -280,7 +289,9 @@ int execute(int c, int f, int n) {
         status = linsert(n, c);
 
     if ((bp->b_mode & MODE_CMODE) && (c == '}' || c == ')' || c == ']')) fmatch(c);
+    if (utf8_mode) dot_on_character();
 
+    if (typing) undo_typing_end(n);
     count_typed(1);
 
     lastflag = thisflag;

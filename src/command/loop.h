@@ -1,6 +1,7 @@
 // The main loop, command execution, the hooks and the exit commands.
 #pragma once
 
+#include "base/settings.h"  // the settings once declared here
 #include "command/bind.h"
 
 namespace norvik {
@@ -10,10 +11,7 @@ extern int eexitflag, eexitval;  // leave the main loop, with this exit status
 extern int exec_error;  // a macro error was shown: pause before the next key
 extern int prefix, prenum, predef;  // a prefix key, its count and whether one was given
 extern int restflag;  // restricted mode (-r)
-extern int gacount, gasave;  // keys left before auto-save; "$asave", the interval
-extern int fillcol;  // "$fillcol"
-extern int tabsize;  // "$hardtab"
-extern int gflags;  // "$gflags": 1 show the first file at start-up, 2 no redraws
+extern int gacount;  // typed keys left before the next auto-save
 
 // The six hooks.
 extern KEYTAB cmdhook, wraphook, readhook, writehook, exbhook, bufhook;

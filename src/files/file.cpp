@@ -24,6 +24,7 @@
 #include "text/buffer.h"
 #include "text/kill_ring.h"
 #include "text/line.h"
+#include "text/undo.h"
 
 namespace norvik {
 
@@ -182,6 +183,7 @@ int readin(const char *fname, int lockfl) {
         mlwrite("[New file]");
     } else if (status == FIO_SUCCESS) {
         mlwrite("[Reading file]");
+        LINE *prev = lback(bp->b_linep);
         int nline = 0;
         int nbytes;
         while ((status = ffgetline(&nbytes)) == FIO_SUCCESS) {
@@ -197,6 +199,7 @@ int readin(const char *fname, int lockfl) {
         // A file cut short by an error keeps the ends of today.
         if (status == FIO_END) bp->b_crlf = ffreadcrlf();
         ffclose();
+        undo_read(bp, prev, nline);
         show_summary("Read ", status, nline, bp, form_note(bp));
     }
     keyboard_on();
@@ -219,6 +222,7 @@ int ifile(const char *fname) {
     bytecopy(name, fname, NFILEN - 1);
     BUFFER *bp = curbp;
     WINDOW *wp = curwp;
+    undo_note_unchanged(bp);
     bp->b_flag |= BUF_CHANGED;
     bp->b_flag &= ~BUF_INVISIBLE;
 
@@ -238,6 +242,7 @@ int ifile(const char *fname) {
     // order, in front of the line that holds the cursor.
     wp->w_dotp = lback(wp->w_dotp);
     wp->w_doto = 0;
+    LINE *prev = wp->w_dotp;
     for (int i = 0; i < MARK_COUNT; ++i) {
         wp->w_markp[i] = wp->w_dotp;
         wp->w_marko[i] = 0;
@@ -256,6 +261,7 @@ int ifile(const char *fname) {
         ++nline;
     }
     ffclose();
+    undo_lines_added(bp, prev, nline);
     wp->w_markp[0] = lforw(wp->w_markp[0]);
     show_summary("Inserted ", status, nline, bp);
 

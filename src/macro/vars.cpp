@@ -38,7 +38,6 @@
 namespace norvik {
 
 UVAR uv[MAXVARS];
-int deskcolor;
 
 int spal(char *cmd) {
     bool keymap = std::strncmp(cmd, "KEYMAP ", 7) == 0;
@@ -447,7 +446,6 @@ void varinit() {
     varclean();
     palstr[0] = '\0';
     bytecopy(sres, "NORMAL", NBUFN - 1);
-    deskcolor = 0;
     diagflag = FALSE;
     flickcode = TRUE;
     hscrollbar = TRUE;

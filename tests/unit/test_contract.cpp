@@ -36,8 +36,9 @@ const std::set<std::string> kRefusedInView = {
     "insert-file",           "kill-paragraph",       "kill-region",
     "kill-to-end-of-line",   "newline",              "newline-and-indent",
     "open-line",             "query-replace-string", "quote-character",
-    "replace-string",        "transpose-characters", "trim-region",
-    "undent-region",         "wrap-word",
+    "redo",                  "replace-string",       "transpose-characters",
+    "trim-region",           "undent-region",        "undo",
+    "wrap-word",
 };
 
 std::set<std::string> names_with(int flag) {

@@ -49,7 +49,6 @@ protected:
         static const std::regex moves("\x1b\\[[0-9;]*[A-Za-z]");
         return std::regex_replace(fake().take_output(), moves, "");
     }
-    static bool have_take_back() { return fncmatch("delete-previous-character") != nullptr; }
 };
 
 struct ISearchCase {
@@ -156,7 +155,8 @@ TEST_F(ISearch, Limits) {
 }
 
 TEST_F(ISearch, TakingKeysBack) {
-    if (!have_take_back()) GTEST_SKIP() << "delete-previous-character is not in the command table";
+    // ^H takes keys back because it runs delete-previous-character.
+    ASSERT_NE(fncmatch("delete-previous-character"), nullptr);
     const ISearchCase cases[] = {
         // Back to the last successful occurrence, and no more beeping.
         {sample, 0, "", {"^XS", "t", "w", "x", "^H", "o", "^["}, 7, "two", 1},
