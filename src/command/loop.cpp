@@ -28,7 +28,6 @@
 
 namespace norvik {
 
-int thisflag, lastflag;
 int eexitflag, eexitval;
 int exec_error;
 int prefix, prenum, predef;

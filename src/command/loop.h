@@ -1,12 +1,12 @@
 // The main loop, command execution, the hooks and the exit commands.
 #pragma once
 
+#include "base/command_flags.h"  // thisflag and lastflag once declared here
 #include "base/settings.h"  // the settings once declared here
 #include "command/bind.h"
 
 namespace norvik {
 
-extern int thisflag, lastflag;  // CMD_* bits of this command and of the last one
 extern int eexitflag, eexitval;  // leave the main loop, with this exit status
 extern int exec_error;  // a macro error was shown: pause before the next key
 extern int prefix, prenum, predef;  // a prefix key, its count and whether one was given
