@@ -8,7 +8,6 @@
 
 namespace norvik {
 
-int discmd = TRUE;
 int mpresf = FALSE;
 char lastmesg[NSTRING];
 
@@ -58,7 +57,6 @@ void put_signed(long long v, int radix) {
 }  // namespace
 
 void message_reset() {
-    discmd = TRUE;
     mpresf = FALSE;
     lastmesg[0] = '\0';
     lastptr = lastmesg;

@@ -1,6 +1,7 @@
 // The virtual and physical screens and the lazy update between them.
 #pragma once
 
+#include "base/settings.h"  // the settings once declared here
 #include "display/cell.h"
 #include "text/records.h"
 
@@ -27,11 +28,6 @@ extern int currow, curcol;  // dot's screen row and display column
 extern int lbound;  // first column shown of a line scrolled sideways
 extern int sgarbf;  // redraw the whole screen at the next update
 
-extern int modeflag;  // "$modeflag"
-extern int sscroll;   // "$sscroll"
-extern int hscroll;   // "$hscroll"
-extern int hjump;     // "$hjump"
-extern int disphigh;  // "$disphigh"
 
 int vtinit();
 void vtfree();

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "command/loop.h"
+#include "base/settings.h"
 #include "text/line.h"
 
 namespace norvik {

@@ -20,9 +20,6 @@
 
 namespace norvik {
 
-int stabsize;
-
-void editing_reset() { stabsize = 0; }
 
 namespace {
 

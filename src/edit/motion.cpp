@@ -3,9 +3,10 @@
 #include <climits>
 #include <cstring>
 
+#include "base/command_flags.h"
 #include "base/message.h"
+#include "base/settings.h"
 #include "base/strings.h"
-#include "command/loop.h"
 #include "edit/word.h"
 #include "macro/convert.h"
 #include "prompt/prompt.h"
@@ -15,15 +16,9 @@
 namespace norvik {
 
 int curgoal;
-int overlap = 2;
-char paralead[128] = " \t";
-char fmtlead[128];
 
 void motion_reset() {
     curgoal = 0;
-    overlap = 2;
-    bytecopy(paralead, " \t", (int)sizeof paralead - 1);
-    fmtlead[0] = '\0';
 }
 
 namespace {

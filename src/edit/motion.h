@@ -1,14 +1,13 @@
 // Cursor motion by characters, lines, pages and paragraphs; the marks.
 #pragma once
 
+#include "base/settings.h"  // the settings once declared here
+
 namespace norvik {
 
 extern int curgoal;  // goal column of line motion ("$target")
-extern int overlap;  // "$overlap": lines kept when paging
-extern char paralead[128];  // "$paralead": first bytes that start a paragraph
-extern char fmtlead[128];  // "$fmtlead": first bytes of formatter lines
 
-void motion_reset();  // the settings above to their start values (start-up)
+void motion_reset();  // the goal column back to 0 (start-up)
 
 int gotobol(int f, int n);
 int gotoeol(int f, int n);

@@ -38,7 +38,6 @@
 namespace norvik {
 
 UVAR uv[MAXVARS];
-int deskcolor;
 
 int spal(char *cmd) {
     bool keymap = std::strncmp(cmd, "KEYMAP ", 7) == 0;
@@ -193,7 +192,7 @@ int set_scrname(const char *v) {
 
 // Sorted by name (byte order): binary searched.
 const VarDef vars[] = {
-    INT_VAR("acount", gacount),
+    INT_VAR("acount", loop_state.gacount),
     INT_VAR("asave", gasave),
     FLAG_VAR("bpaste", bpaste),
     HOOK_VAR("bufhook", bufhook),
@@ -447,7 +446,6 @@ void varinit() {
     varclean();
     palstr[0] = '\0';
     bytecopy(sres, "NORMAL", NBUFN - 1);
-    deskcolor = 0;
     diagflag = FALSE;
     flickcode = TRUE;
     hscrollbar = TRUE;

@@ -17,12 +17,10 @@
 
 namespace norvik {
 
-int disinp = TRUE;
 
 void complete_reset();  // prompt/complete.cpp
 
 void prompt_reset() {
-    disinp = TRUE;
     complete_reset();
 }
 

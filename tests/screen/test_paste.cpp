@@ -170,6 +170,22 @@ TEST(Paste, KeyboardMacroReplaysThePaste) {
     EXPECT_EQ(s.read_file("x.c"), "{\n}\n{\n}\nend\n");
 }
 
+TEST(Paste, OneUndoStepTakesTheWholePasteBack) {
+    Session s;
+    ASSERT_TRUE(start_on(s, "x.c", "end\n"));
+    ASSERT_TRUE(marking(s));
+    s.send("a");
+    s.send(pasted("one\rtwo\rthree "));
+    ASSERT_TRUE(s.wait_for_text(2, "three end"));
+    s.send(CTRL_X + "u");  // undo: the paste goes, the typed a stays
+    ASSERT_TRUE(s.wait_for_text(0, "aend"));
+    EXPECT_EQ(s.row(1), "");
+    s.send("\x1b_");  // redo
+    ASSERT_TRUE(s.wait_for_text(2, "three end"));
+    save_and_quit(s);
+    EXPECT_EQ(s.read_file("x.c"), "aone\ntwo\nthree end\n");
+}
+
 TEST(Paste, LargePasteArrivesWholeAndFast) {
     // About 83 KB of indented C, line ends as terminals send them.
     std::string text, expected;
