@@ -112,6 +112,19 @@ TEST(Paste, SwitchedOffByTheStartupFileTheTerminalNeverHearsOfIt) {
     EXPECT_FALSE(has(s.received(), "2004"));
 }
 
+TEST(Paste, SwitchedOffWhileRunningTheTerminalIsToldAtOnce) {
+    Session s;
+    ASSERT_TRUE(start_on(s, "a.txt", "text\n"));
+    ASSERT_TRUE(marking(s));
+    s.clear_received();
+    s.send("\x1b\x18set $bpaste FALSE\r");  // M-^X: a command line
+    ASSERT_TRUE(s.wait_until([&] { return has(s.received(), BD); }, "the paste marks turned off"));
+    s.send(EXIT + "y");
+    ASSERT_TRUE(s.wait_exit().ended);
+    EXPECT_EQ(s.received().find(BD), s.received().rfind(BD)) << "turned off once only";
+    EXPECT_FALSE(has(s.received(), BE));
+}
+
 // Everything CMODE, WRAP and the bindings would act on, typed; pasted,
 // it must arrive untouched, line ends made plain.
 TEST(Paste, TextGoesInLiterallyWhateverTheModesAndBindings) {
