@@ -3,9 +3,10 @@
 #include <climits>
 #include <cstring>
 
+#include "base/command_flags.h"
 #include "base/message.h"
+#include "base/settings.h"
 #include "base/strings.h"
-#include "command/loop.h"
 #include "edit/word.h"
 #include "macro/convert.h"
 #include "prompt/prompt.h"

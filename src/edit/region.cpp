@@ -3,9 +3,9 @@
 #include <climits>
 #include <cstring>
 
+#include "base/command_flags.h"
 #include "base/message.h"
 #include "base/strings.h"
-#include "command/loop.h"
 #include "edit/motion.h"
 #include "text/chars.h"
 #include "text/columns.h"

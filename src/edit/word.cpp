@@ -4,16 +4,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/command_flags.h"
 #include "base/message.h"
-#include "command/loop.h"
+#include "base/settings.h"
 #include "edit/motion.h"
 #include "edit/region.h"
 #include "text/chars.h"
 #include "text/columns.h"
 #include "text/kill_ring.h"
 #include "text/line.h"
-#include "text/undo.h"
 #include "text/records.h"
+#include "text/undo.h"
 
 namespace norvik {
 

@@ -192,7 +192,7 @@ int set_scrname(const char *v) {
 
 // Sorted by name (byte order): binary searched.
 const VarDef vars[] = {
-    INT_VAR("acount", gacount),
+    INT_VAR("acount", loop_state.gacount),
     INT_VAR("asave", gasave),
     FLAG_VAR("bpaste", bpaste),
     HOOK_VAR("bufhook", bufhook),

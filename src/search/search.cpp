@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/command_flags.h"
 #include "base/message.h"
 #include "base/strings.h"
 #include "command/bind.h"
-#include "command/loop.h"
 #include "macro/exec.h"
 #include "prompt/prompt.h"
 #include "search/magic.h"

@@ -22,9 +22,10 @@ using norvik_test::fake;
 namespace {
 
 const std::set<std::string> kRestricted = {
-    "append-file", "change-file-name", "execute-program", "filter-buffer",
-    "find-file",   "i-shell",          "insert-file",     "pipe-command",
-    "read-file",   "shell-command",    "view-file",       "write-file",
+    "append-file",  "change-file-name", "execute-file",  "execute-program",
+    "filter-buffer", "find-file",       "i-shell",       "insert-file",
+    "pipe-command", "read-file",        "shell-command", "show-files",
+    "source",       "suspend-vedra",    "view-file",     "write-file",
 };
 
 const std::set<std::string> kRefusedInView = {

@@ -340,7 +340,7 @@ TEST_F(Files, CommandsOnKeys) {
     run({"^X^F", path("doc"), "^M", "^X^A", path("copy"), "^M", "z", "M-Z"});
     EXPECT_EQ(get("copy"), "xbody\nxbody\n");
     EXPECT_EQ(get("doc"), "zxbody\n");  // quick-exit saved it
-    EXPECT_EQ(eexitval, 0);
+    EXPECT_EQ(loop_state.eexitval, 0);
 
     ASSERT_TRUE(norvik_test::start_editor({"-r"}));
     run({"^X^F", path("doc"), "^M"});
