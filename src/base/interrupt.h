@@ -25,6 +25,6 @@ struct InterruptHooks {
     bool (*take_abort_key)();
     void (*stop)();
 };
-extern InterruptHooks interrupt_hooks;
+extern InterruptHooks interrupt_hooks;  // filled in by the key layer at start-up
 
 }  // namespace norvik

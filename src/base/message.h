@@ -7,6 +7,9 @@ namespace norvik {
 void mlwrite(const char *fmt, ...);
 void mlforce(const char *s);
 void mlabort(const char *s);
+// Show s as it is, even while messages are off: no directives, and every
+// control byte, a leading line feed too, in its visible form.
+void mltext(const char *s);
 void mlerase();
 void mlferase();
 void mlout(int c);

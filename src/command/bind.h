@@ -36,13 +36,14 @@ struct NBIND {
 constexpr int NBINDS = 300;  // binding slots; at most NBINDS - 1 bindings
 
 extern const NBIND names[];  // sorted by name, ended by an empty entry
-extern const int numfunc;
-extern KEYTAB keytab[NBINDS];
+extern const int numfunc;  // entries in names, the end entry not counted
+extern KEYTAB keytab[NBINDS];  // the bindings, ended by a BIND_NONE slot
 
+// repeat-count, abort, quote keys; prompt and isearch terminators
 extern int reptc, abortc, quotec, sterm, isterm;
 
-extern const char *const pathname[5];
-extern char fspec[256];
+extern const char *const pathname[5];  // startup file, help file, fixed search directories
+extern char fspec[256];  // the path flook found last
 
 void bind_reset();  // the default bindings and special keys
 KEYTAB *getbind(int c);

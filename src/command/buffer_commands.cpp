@@ -17,6 +17,7 @@
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/records.h"
+#include "text/undo.h"
 
 namespace norvik {
 
@@ -64,6 +65,7 @@ int zotbuf(BUFFER *bp) {
     free_chain(bp->b_topline);
     free_chain(bp->b_botline);
     std::free(bp->b_linep);
+    undo_free(bp);
 
     if (bheadp == bp) {
         bheadp = bp->b_bufp;

@@ -10,6 +10,7 @@
 #include "display/modeline.h"
 #include "display/redisplay.h"
 #include "edit/cmode.h"
+#include "edit/motion.h"
 #include "files/file.h"
 #include "files/lock.h"
 #include "prompt/prompt.h"
@@ -18,6 +19,7 @@
 #include "text/chars.h"
 #include "text/columns.h"
 #include "text/line.h"
+#include "text/undo.h"
 #include "text/utf8.h"
 
 #include <climits>
@@ -26,29 +28,16 @@
 
 namespace norvik {
 
-int thisflag, lastflag;
-int eexitflag, eexitval;
-int exec_error;
-int prefix, prenum, predef;
+LoopState loop_state;
 int restflag;
-int gacount = 256, gasave = 256;
-int fillcol = 72;
-int tabsize = 8;
-int gflags = 1;
 
 KEYTAB cmdhook, wraphook, readhook, writehook, exbhook, bufhook;
 
 void loop_reset() {
     thisflag = lastflag = 0;
-    eexitflag = FALSE;
-    eexitval = 0;
-    exec_error = FALSE;
-    prefix = prenum = predef = 0;
+    loop_state = LoopState{};
+    loop_state.gacount = gasave;
     restflag = FALSE;
-    gacount = gasave = 256;
-    fillcol = 72;
-    tabsize = 8;
-    gflags = 1;
 }
 
 static bool is_digit_key(int c) { return c >= '0' && c <= '9'; }
@@ -150,38 +139,45 @@ static int insert_sequence(int n, const unsigned char *seq, int len) {
 // Auto-save in ASAVE mode once the count of typed characters runs out.
 static void count_typed(int n) {
     if (!(curbp->b_mode & MODE_ASAVE)) return;
-    int before = gacount;
-    gacount -= n;
-    if (before > 0 && gacount <= 0) {
+    int before = loop_state.gacount;
+    loop_state.gacount -= n;
+    if (before > 0 && loop_state.gacount <= 0) {
         update(TRUE);
         filesave(FALSE, 0);
-        gacount = gasave;
+        loop_state.gacount = gasave;
     }
 }
 
 // A paste is one command, whatever prefix or argument came before it.
 static void paste_command() {
-    prefix = 0;
+    loop_state.prefix = 0;
     thisflag = 0;
     int count;
+    undo_group_begin();  // a paste is one undo step, however it arrives
     if (paste(&count) == TRUE) count_typed(count);
+    undo_group_end();
     lastflag = thisflag;
 }
 
 int editloop() {
     lastflag = 0;
     for (;;) {
-        if (exec_error) {
+        if (loop_state.exec_error) {
             mlforce("\n--- Press any key to Continue ---");
             tgetc();
             sgarbf = TRUE;
             update(FALSE);
             mlerase();
-            exec_error = FALSE;
+            loop_state.exec_error = FALSE;
         }
-        if (eexitflag) return eexitval;
+        if (loop_state.eexitflag) return loop_state.eexitval;
 
         interrupt_clear();
+        // Each command is one undo step; a keyboard macro's run is one
+        // as a whole, ending when its keys do.
+        bool playing = kbdmode == KBD_PLAY;
+        if (!playing) undo_boundary();
+
         int saveflag = lastflag;
         execkey(&cmdhook, FALSE, 1);
         lastflag = saveflag;
@@ -194,7 +190,8 @@ int editloop() {
         disinp = TRUE;
 
         int c = getkey_or_paste();
-        if (eexitflag) return eexitval;  // the key source asked to leave
+        if (playing && kbdmode != KBD_PLAY) undo_boundary();
+        if (loop_state.eexitflag) return loop_state.eexitval;  // the key source asked to leave
         if (mpresf) {
             mlerase();
             update(FALSE);
@@ -206,13 +203,13 @@ int editloop() {
 
         int f = FALSE;
         int n = 1;
-        if (prefix != 0) {
+        if (loop_state.prefix != 0) {
             int low = c & 0xFF;
             if (is_lower(low)) c = (c & ~0xFF) | upperc(low);
-            c |= prefix;
-            f = predef;
-            n = prenum;
-            prefix = 0;
+            c |= loop_state.prefix;
+            f = loop_state.predef;
+            n = loop_state.prenum;
+            loop_state.prefix = 0;
         }
 
         if ((c & KEY_META) && (is_digit_key(c & ~KEY_META) || (c & ~KEY_META) == '-') &&
@@ -241,6 +238,11 @@ int execute(int c, int f, int n) {
         lastflag = thisflag;
         return status;
     }
+
+    // Characters typed one after another are one undo step (see
+    // undo_typing_begin), a word wrap they cause included.
+    bool typing = c >= 0x20 && c <= 0xFF && n > 0 && kbdmode != KBD_PLAY;
+    if (typing) undo_typing_begin();
 
     if (c == ' ' && (curwp->w_bufp->b_mode & MODE_WRAP) && fillcol > 0 && n >= 0 &&
         getccol(FALSE) > fillcol && !(curwp->w_bufp->b_mode & MODE_VIEW))
@@ -280,7 +282,9 @@ int execute(int c, int f, int n) {
         status = linsert(n, c);
 
     if ((bp->b_mode & MODE_CMODE) && (c == '}' || c == ')' || c == ']')) fmatch(c);
+    if (utf8_mode) dot_on_character();
 
+    if (typing) undo_typing_end(n);
     count_typed(1);
 
     lastflag = thisflag;
@@ -288,8 +292,8 @@ int execute(int c, int f, int n) {
 }
 
 int meexit(int status) {
-    eexitflag = TRUE;
-    eexitval = status;
+    loop_state.eexitflag = TRUE;
+    loop_state.eexitval = status;
     return TRUE;
 }
 
@@ -345,16 +349,16 @@ int quickexit(int f, int n) {
 int nullproc(int, int) { return TRUE; }
 
 int metafn(int f, int n) {
-    prefix |= KEY_META;
-    prenum = n;
-    predef = f;
+    loop_state.prefix |= KEY_META;
+    loop_state.prenum = n;
+    loop_state.predef = f;
     return TRUE;
 }
 
 int cex(int f, int n) {
-    prefix |= KEY_CTLX;
-    prenum = n;
-    predef = f;
+    loop_state.prefix |= KEY_CTLX;
+    loop_state.prenum = n;
+    loop_state.predef = f;
     return TRUE;
 }
 

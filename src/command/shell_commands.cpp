@@ -21,6 +21,7 @@
 #include "terminal/termcap.h"
 #include "text/buffer.h"
 #include "text/records.h"
+#include "text/undo.h"
 
 namespace norvik {
 
@@ -158,6 +159,7 @@ int filter(int, int) {
     char cmd[NCMDLINE];
     status = build_command(cmd, line, " <", in, " >", out) ? callout(cmd) : FALSE;
     if (status == TRUE) {
+        UndoRecordRead recorded;  // the new text replaces the old as one change
         status = readin(out, FALSE);
         if (status == TRUE) bp->b_flag |= BUF_CHANGED;
     }

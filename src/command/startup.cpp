@@ -33,6 +33,7 @@
 #include "text/buffer.h"
 #include "text/chars.h"
 #include "text/kill_ring.h"
+#include "text/undo.h"
 #include "text/utf8.h"
 
 namespace norvik {
@@ -56,7 +57,10 @@ const char usage_text[] =
     "  --utf8      take text as UTF-8 characters (the default in a UTF-8 locale)\n"
     "  --no-utf8   take text as single bytes\n"
     "  --help      show this text and exit\n"
-    "  --version   show the version and exit\n";
+    "  --version   show the version and exit\n"
+    "Other option letters are ignored.\n"
+    "Keys: M-? (Esc then ?) shows the help file, ^X^S saves, ^X^C exits\n"
+    "(^X^C then y leaves without saving); ^G cancels a prompt.\n";
 
 // Options of one run of the command line.
 struct CommandLine {
@@ -144,7 +148,7 @@ int edinit(const char *bname) {
 int dcline(int argc, char **argv, int firstflag) {
     (void)firstflag;
     CommandLine cl;
-    exec_error = FALSE;
+    loop_state.exec_error = FALSE;
     disphigh = FALSE;
     lterm[0] = '\0';
 
@@ -228,6 +232,7 @@ int dcline(int argc, char **argv, int firstflag) {
 }
 
 int editor_start(int argc, char **argv) {
+    settings_reset();
     gmode = 0;
     loop_reset();
     kbd_reset();
@@ -238,18 +243,17 @@ int editor_start(int argc, char **argv) {
     dirscan_reset();
     cpending = FALSE;
     lastkey = 0;
-    if (vtinit() != TRUE || eexitflag) {
-        eexitval = 1;
+    if (vtinit() != TRUE || loop_state.eexitflag) {
+        loop_state.eexitval = 1;
         return FALSE;
     }
     buffer_reset();  // gmode, before the first buffer takes it
     if (edinit(mainbuf) != TRUE) {
-        eexitval = 1;
+        loop_state.eexitval = 1;
         return FALSE;
     }
     motion_reset();
     word_reset();
-    editing_reset();
     files_reset();
     search_reset();
     replace_reset();
@@ -275,6 +279,7 @@ void clean() {
         if (zotbuf(bp) != TRUE) break;  // cannot happen: nothing shows or runs it
     }
     curbp = blistp = slistp = nullptr;
+    undo_reset();
     varclean();
     clear_ring(FALSE, 1);
     search_free();
@@ -304,7 +309,7 @@ int editor_main(int argc, char **argv) {
     if (editor_start(argc, argv))
         status = editloop();
     else
-        status = eexitval;
+        status = loop_state.eexitval;
     editor_finish();
     return status;
 }

@@ -5,10 +5,10 @@
 
 #include "base/limits.h"
 #include "base/message.h"
+#include "base/settings.h"  // the settings once declared here
 
 namespace norvik {
 
-extern int discmd;              // "$discmd": messages and echo are shown
 extern int mpresf;              // a message is on the bottom row
 extern char lastmesg[NSTRING];  // "$lastmesg": the last message written
 

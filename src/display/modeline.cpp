@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "base/message.h"
+#include "base/settings.h"
 #include "base/version.h"
 #include "command/keys.h"
-#include "command/loop.h"
 #include "display/redisplay.h"
 #include "host/date.h"
 #include "terminal/term.h"
@@ -15,10 +15,6 @@
 
 namespace norvik {
 
-int timeflag = FALSE;
-int posflag = FALSE;
-int hilite = 10;
-int popflag = TRUE;
 char lasttime[6];
 
 namespace {
@@ -47,10 +43,6 @@ int display_col(const LINE *lp, int pos) {
 }  // namespace
 
 void modeline_reset() {
-    timeflag = FALSE;
-    posflag = FALSE;
-    hilite = 10;
-    popflag = TRUE;
     lasttime[0] = '\0';
 }
 

@@ -23,11 +23,6 @@ int currow, curcol;
 int lbound;
 int sgarbf = TRUE;
 
-int modeflag = TRUE;
-int sscroll = FALSE;
-int hscroll = TRUE;
-int hjump = 1;
-int disphigh = FALSE;
 
 namespace {
 
@@ -449,11 +444,6 @@ int vtinit() {
     ttrow = ttcol = -1;
     currow = curcol = lbound = 0;
     sgarbf = TRUE;
-    modeflag = TRUE;
-    sscroll = FALSE;
-    hscroll = TRUE;
-    hjump = 1;
-    disphigh = FALSE;
     gfcolor = 7;
     gbcolor = 0;
     revstate = FALSE;

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "base/message.h"
+#include "base/settings.h"
 #include "base/strings.h"
-#include "command/loop.h"
 #include "display/modeline.h"
 #include "display/redisplay.h"
 #include "display/window.h"

@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "command/loop.h"
+#include "base/settings.h"
+#include "text/line.h"
 
 namespace norvik {
 

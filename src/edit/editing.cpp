@@ -20,9 +20,6 @@
 
 namespace norvik {
 
-int stabsize;
-
-void editing_reset() { stabsize = 0; }
 
 namespace {
 
@@ -130,14 +127,21 @@ int deblank(int, int) {
 int forwdel(int f, int n) {
     if (n < 0) return backdel(f, reversed(n));
     if (f != FALSE) start_kill();
-    return ldelete(utf8_mode ? bytes_forward(n) : n, f);
+    if (!utf8_mode) return ldelete(n, f);
+    int status = ldelete(bytes_forward(n), f);
+    dot_on_character();
+    return status;
 }
 
 int backdel(int f, int n) {
     if (n < 0) return forwdel(f, reversed(n));
     if (f != FALSE) start_kill();
     int status = backchar(f, n);
-    if (status == TRUE) status = ldelete(utf8_mode ? bytes_forward(n) : n, f);
+    if (status == TRUE && !utf8_mode) return ldelete(n, f);
+    if (status == TRUE) {
+        status = ldelete(bytes_forward(n), f);
+        dot_on_character();
+    }
     return status;
 }
 
@@ -193,6 +197,7 @@ int twiddle(int, int) {
     for (int k = 0; k < leftlen + rightlen; ++k) lputc(dotp, left + k, swapped[k]);
     // Dot stays between the two, which is now after the one moved left.
     if (!at_end) curwp->w_doto = left + rightlen;
+    dot_on_character();
     lchange(WIN_EDIT);
     return TRUE;
 }
@@ -286,11 +291,10 @@ int clrmes(int, int) {
 }
 
 int writemsg(int, int) {
-    // Room for the answer with every "%" doubled.
-    char text[2 * NSTRING];
+    char text[NSTRING];
     int status = mlreply("Message to write: ", text, NSTRING - 1);
     if (status != TRUE) return status;
-    mlforce(makelit(text));
+    mltext(text);
     return TRUE;
 }
 

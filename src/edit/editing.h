@@ -4,11 +4,9 @@
 // message line and the matching fence.
 #pragma once
 
+#include "base/settings.h"  // the settings once declared here
+
 namespace norvik {
-
-extern int stabsize;  // "$softtab": soft tab stops, 0 for real tabs
-
-void editing_reset();  // the settings above to their start values (start-up)
 
 // Position 0..15 of the colour called exactly name (upper case), or -1.
 int lookup_color(const char *name);

@@ -1,8 +1,9 @@
 #include "edit/kill_commands.h"
 
+#include "base/command_flags.h"
 #include "base/interrupt.h"
 #include "base/message.h"
-#include "command/loop.h"
+#include "base/settings.h"
 #include "text/kill_ring.h"
 #include "text/line.h"
 #include "text/records.h"

@@ -3,9 +3,10 @@
 #include <climits>
 #include <cstring>
 
+#include "base/command_flags.h"
 #include "base/message.h"
+#include "base/settings.h"
 #include "base/strings.h"
-#include "command/loop.h"
 #include "edit/word.h"
 #include "macro/convert.h"
 #include "prompt/prompt.h"
@@ -15,15 +16,9 @@
 namespace norvik {
 
 int curgoal;
-int overlap = 2;
-char paralead[128] = " \t";
-char fmtlead[128];
 
 void motion_reset() {
     curgoal = 0;
-    overlap = 2;
-    bytecopy(paralead, " \t", (int)sizeof paralead - 1);
-    fmtlead[0] = '\0';
 }
 
 namespace {
@@ -126,6 +121,12 @@ int getgoal(LINE *lp) {
         off = after;
     }
     return off;
+}
+
+void dot_on_character() {
+    LINE *lp = curwp->w_dotp;
+    int off = curwp->w_doto;
+    if (!unit_boundary(lp->l_text, llength(lp), off)) curwp->w_doto = lprev(lp, off);
 }
 
 int gotobob(int, int) {

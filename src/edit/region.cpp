@@ -3,14 +3,15 @@
 #include <climits>
 #include <cstring>
 
+#include "base/command_flags.h"
 #include "base/message.h"
 #include "base/strings.h"
-#include "command/loop.h"
 #include "edit/motion.h"
 #include "text/chars.h"
 #include "text/columns.h"
 #include "text/kill_ring.h"
 #include "text/line.h"
+#include "text/undo.h"
 
 namespace norvik {
 
@@ -297,6 +298,7 @@ int narrow(int, int) {
         wp->w_flag |= WIN_HARD | WIN_MODE;
     });
     bp->b_flag |= BUF_NARROWED;
+    undo_narrowed(bp);
     mlwrite("[Buffer is narrowed]");
     return TRUE;
 }
@@ -346,6 +348,7 @@ int widen(int, int) {
         if (wp->w_bufp == bp) wp->w_flag |= WIN_HARD | WIN_MODE;
     });
     bp->b_flag &= ~BUF_NARROWED;
+    undo_narrowed(bp);
     mlwrite("[Buffer is widened]");
     return TRUE;
 }

@@ -2,8 +2,9 @@
 // count of lines or the lines of the region.
 #include <climits>
 
+#include "base/command_flags.h"
 #include "base/message.h"
-#include "command/loop.h"
+#include "base/settings.h"
 #include "edit/editing.h"
 #include "edit/motion.h"
 #include "edit/region.h"

@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/command_flags.h"
 #include "base/message.h"
-#include "command/loop.h"
+#include "base/settings.h"
 #include "edit/motion.h"
 #include "edit/region.h"
 #include "text/chars.h"
@@ -13,6 +14,7 @@
 #include "text/kill_ring.h"
 #include "text/line.h"
 #include "text/records.h"
+#include "text/undo.h"
 
 namespace norvik {
 
@@ -108,9 +110,8 @@ void move_references(LINE *lp, LINE *to) {
 int insert_run(const unsigned char *text, long len) {
     while (len > 0) {
         int step = len > (1L << 30) ? (1 << 30) : (int)len;
-        int status = linsert(step, ' ');
+        int status = linsert_bytes(text, step);
         if (status != TRUE) return status;
-        std::memcpy(curwp->w_dotp->l_text + curwp->w_doto - step, text, (size_t)step);
         text += step;
         len -= step;
     }
@@ -212,8 +213,10 @@ int delfword(int, int n) {
     int doto = curwp->w_doto;
     long size = 0;
     auto step = [&size]() {
+        LINE *lp = curwp->w_dotp;
+        int off = curwp->w_doto;
         if (forwchar(FALSE, 1) == FALSE) return false;
-        ++size;
+        size += curwp->w_dotp == lp ? curwp->w_doto - off : 1;  // a character's bytes, or a line end
         return true;
     };
 
@@ -272,9 +275,15 @@ int delbword(int, int n) {
     // Stopped by the start of the buffer, dot is on the first character,
     // which was counted; otherwise on the blank before the word.
     if (!at_start && forwchar(FALSE, 1) == FALSE) return FALSE;
+    LINE *startp = curwp->w_dotp;
+    int starto = curwp->w_doto;
     if (forward_by(size) == FALSE) return FALSE;
     kill_prepare();
-    return ldelete(-size, TRUE);
+    // The characters counted, in bytes.
+    long bytes = 0;
+    for (LINE *lp = startp; lp != curwp->w_dotp; lp = lforw(lp)) bytes += llength(lp) + 1;
+    bytes += curwp->w_doto - starto;
+    return ldelete(-bytes, TRUE);
 }
 
 void reform(const unsigned char *text, long len, unsigned char *brk) {
@@ -386,6 +395,7 @@ int fillpara(int, int) {
     for (lp = status == TRUE ? bop : lforw(before); lp != stop;) {
         LINE *next = lforw(lp);
         move_references(lp, first);
+        undo_drop_lines(curbp, lp, 1);
         lfree(lp);
         lp = next;
     }

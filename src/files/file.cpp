@@ -31,6 +31,7 @@
 #include "text/buffer.h"
 #include "text/kill_ring.h"
 #include "text/line.h"
+#include "text/undo.h"
 
 namespace norvik {
 
@@ -75,8 +76,12 @@ void link_after(LINE *prev, LINE *lp) {
     next->l_bp = lp;
 }
 
-// "[" + error notes + verb + count + " line" (+ "s") + "]".
-void show_summary(const char *verb, int status, int nline, BUFFER *bp) {
+// What a summary says after the line count of a buffer written or read
+// with CR LF line ends.
+const char *form_note(const BUFFER *bp) { return bp->b_crlf ? ", CRLF" : ""; }
+
+// "[" + error notes + verb + count + " line" (+ "s") + form + "]".
+void show_summary(const char *verb, int status, int nline, BUFFER *bp, const char *form = "") {
     const char *io = "";
     const char *mem = "";
     if (status == FIO_ERROR) io = "I/O ERROR, ";
@@ -84,7 +89,7 @@ void show_summary(const char *verb, int status, int nline, BUFFER *bp) {
     if (status == FIO_ABORTED) io = "Aborted, ";
     if (status == FIO_ERROR || status == FIO_NO_MEMORY || status == FIO_ABORTED) bp->b_flag |= BUF_TRUNCATED;
     char msg[NSTRING];
-    std::snprintf(msg, sizeof msg, "[%s%s%s%d line%s]", io, mem, verb, nline, nline > 1 ? "s" : "");
+    std::snprintf(msg, sizeof msg, "[%s%s%s%d line%s%s]", io, mem, verb, nline, nline > 1 ? "s" : "", form);
     mlwrite("%s", msg);
 }
 
@@ -335,6 +340,7 @@ int readin(const char *fname, int lockfl) {
 
     keyboard_off();
     bp->b_stamp = stamp_of(name);
+    bp->b_crlf = FALSE;
     status = ffropen_text(name);
     if (status == FIO_NOT_FOUND) {
         mlwrite("[New file]");
@@ -343,6 +349,7 @@ int readin(const char *fname, int lockfl) {
         bp->b_flag |= BUF_TRUNCATED;
     } else if (status == FIO_SUCCESS) {
         mlwrite("[Reading file]");
+        LINE *prev = lback(bp->b_linep);
         int nline = 0;
         int nbytes;
         while ((status = ffgetline(&nbytes)) == FIO_SUCCESS) {
@@ -355,8 +362,11 @@ int readin(const char *fname, int lockfl) {
             link_after(lback(bp->b_linep), lp);
             ++nline;
         }
+        // A file cut short by an error keeps the ends of today.
+        if (status == FIO_END) bp->b_crlf = ffreadcrlf();
         ffclose();
-        show_summary("Read ", status, nline, bp);
+        undo_read(bp, prev, nline);
+        show_summary("Read ", status, nline, bp, form_note(bp));
     }
     keyboard_on();
 
@@ -379,6 +389,7 @@ int ifile(const char *fname) {
     bytecopy(name, fname, NFILEN - 1);
     BUFFER *bp = curbp;
     WINDOW *wp = curwp;
+    undo_note_unchanged(bp);
     bp->b_flag |= BUF_CHANGED;
     bp->b_flag &= ~BUF_INVISIBLE;
 
@@ -398,6 +409,7 @@ int ifile(const char *fname) {
     // order, in front of the line that holds the cursor.
     wp->w_dotp = lback(wp->w_dotp);
     wp->w_doto = 0;
+    LINE *prev = wp->w_dotp;
     for (int i = 0; i < MARK_COUNT; ++i) {
         wp->w_markp[i] = wp->w_dotp;
         wp->w_marko[i] = 0;
@@ -416,6 +428,7 @@ int ifile(const char *fname) {
         ++nline;
     }
     ffclose();
+    undo_lines_added(bp, prev, nline);
     wp->w_markp[0] = lforw(wp->w_markp[0]);
     show_summary("Inserted ", status, nline, bp);
 
@@ -501,6 +514,7 @@ int writeout(const char *fname, const char *mode) {
     }
 
     mlwrite("[Writing...]");
+    crlfflag = bp->b_crlf;
     int nline = 0;
     for (LINE *lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp)) {
         status = ffputline((const char *)lp->l_text, llength(lp));
@@ -514,11 +528,12 @@ int writeout(const char *fname, const char *mode) {
         if (status == FIO_SUCCESS) ffkeepattrs(target);
     }
     int cstatus = ffclose();
+    crlfflag = FALSE;
     if (status == FIO_SUCCESS) status = cstatus;
 
     if (status == FIO_SUCCESS) {
         char msg[NSTRING];
-        int len = std::snprintf(msg, sizeof msg, "[Wrote %d line%s", nline, nline > 1 ? "s" : "");
+        int len = std::snprintf(msg, sizeof msg, "[Wrote %d line%s%s", nline, nline > 1 ? "s" : "", form_note(bp));
         if (safe && ffrename(tname, target) != TRUE) {
             // A long name is cut so that the closing bracket still fits.
             const char kept[] = ", saved as ";

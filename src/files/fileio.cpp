@@ -21,6 +21,7 @@ namespace norvik {
 char lterm[NSTRING];
 int cryptflag;
 int (*ffwrite_fault)(int nth);
+int crlfflag;
 
 namespace {
 
@@ -39,6 +40,8 @@ int bpos, bend;          // reading: unread bytes are block[bpos..bend)
 char *fline;             // lines that do not lie whole in one block
 int flen;                // capacity of fline
 const char *curline;     // the line delivered last
+int crlf_lines;          // lines read that ended in exactly CR LF
+int other_lines;         // and those that ended otherwise
 
 const char *lasterr = "";  // the error reported last
 int lasterrno;             // and the system error behind it
@@ -47,6 +50,18 @@ void report(const char *msg, int err = 0) {
     lasterr = msg;
     lasterrno = err;
     mlwrite(msg);
+}
+
+// Count the terminator of a line of n bytes before its newline, then
+// strip the carriage returns at its end. Returns the new length.
+int strip_cr(const char *line, int n) {
+    int k = n;
+    while (k > 0 && line[k - 1] == '\r') --k;
+    if (n - k == 1)
+        ++crlf_lines;
+    else
+        ++other_lines;
+    return k;
 }
 
 // Hand a line to the caller, deciphered when the file is enciphered.
@@ -156,6 +171,7 @@ int start_input(int fd, bool pipe) {
     eofflag = false;
     slow = pipe;
     bpos = bend = 0;
+    crlf_lines = other_lines = 0;
     return FIO_SUCCESS;
 }
 
@@ -199,6 +215,8 @@ void ffreset() {
     bpos = bend = 0;
     nwrites = 0;
     cryptflag = FALSE;
+    crlfflag = FALSE;
+    crlf_lines = other_lines = 0;
     lterm[0] = '\0';
     lasterr = "";
     lasterrno = 0;
@@ -237,6 +255,8 @@ int ffropen_text(const char *fn) {
     if (!pipe) (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return start_input(fd, pipe);
 }
+
+int ffreadcrlf() { return crlf_lines > 0 && other_lines == 0 ? TRUE : FALSE; }
 
 int ffwopen(const char *fn, const char *mode) {
     close_fd();
@@ -335,6 +355,8 @@ int ffputline(const char *buf, int nbuf) {
     if (ok) {
         if (lterm[0] != '\0')
             ok = put_bytes(lterm, (int)std::strlen(lterm), false);
+        else if (crlfflag)
+            ok = put_bytes("\r\n", 2, false);
         else
             ok = put_bytes("\n", 1, false);
     }
@@ -363,13 +385,13 @@ int ffgetline(int *nbytes) {
                 bpos += n + 1;
                 if (have == 0) {
                     // The whole line lies in the block: deliver it in place.
-                    while (n > 0 && start[n - 1] == '\r') --n;
+                    n = strip_cr((const char *)start, n);
                     start[n] = '\0';
                     return deliver((char *)start, n, nbytes);
                 }
                 if (!carry(start, n, have)) return FIO_NO_MEMORY;
                 have += n;
-                while (have > 0 && fline[have - 1] == '\r') --have;
+                have = strip_cr(fline, have);
                 fline[have] = '\0';
                 return deliver(fline, have, nbytes);
             }

@@ -38,7 +38,6 @@
 namespace norvik {
 
 UVAR uv[MAXVARS];
-int deskcolor;
 
 int spal(char *cmd) {
     bool keymap = std::strncmp(cmd, "KEYMAP ", 7) == 0;
@@ -193,7 +192,7 @@ int set_scrname(const char *v) {
 
 // Sorted by name (byte order): binary searched.
 const VarDef vars[] = {
-    INT_VAR("acount", gacount),
+    INT_VAR("acount", loop_state.gacount),
     INT_VAR("asave", gasave),
     FLAG_VAR("bpaste", bpaste),
     HOOK_VAR("bufhook", bufhook),
@@ -206,6 +205,9 @@ const VarDef vars[] = {
      }},
     {"cfname", []() -> const char * { return curbp->b_fname; },
      [](const char *v) {
+         // Restricted, the buffer keeps the file it was given: a save
+         // could otherwise write anywhere.
+         if (restflag) return resterr();
          bytecopy(curbp->b_fname, v, NFILEN - 1);
          curwp->w_flag |= WIN_MODE;
          return TRUE;
@@ -444,7 +446,6 @@ void varinit() {
     varclean();
     palstr[0] = '\0';
     bytecopy(sres, "NORMAL", NBUFN - 1);
-    deskcolor = 0;
     diagflag = FALSE;
     flickcode = TRUE;
     hscrollbar = TRUE;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/limits.h"
+#include "base/settings.h"  // the settings once declared here
 
 namespace norvik {
 
@@ -25,10 +26,8 @@ struct VDESC {
     int v_num;   // index into uv or into the built-in table
 };
 
-extern UVAR uv[MAXVARS];
+extern UVAR uv[MAXVARS];  // the user variables
 
-// The desktop colour behind every screen ("$deskcolor"), 0 .. 15.
-extern int deskcolor;
 
 // The palette routine behind "$palette": "KEYMAP <key name> <sequence>"
 // teaches the terminal a key sequence, "CLRMAP <slot> <string>" sets a

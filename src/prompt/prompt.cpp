@@ -9,6 +9,7 @@
 #include "text/buffer.h"
 #include "text/columns.h"
 #include "text/line.h"
+#include "text/undo.h"
 #include "text/utf8.h"
 
 #include <cstdio>
@@ -16,12 +17,10 @@
 
 namespace norvik {
 
-int disinp = TRUE;
 
 void complete_reset();  // prompt/complete.cpp
 
 void prompt_reset() {
-    disinp = TRUE;
     complete_reset();
 }
 
@@ -254,6 +253,7 @@ int bclear(BUFFER *bp) {
         int status = mlyesno("Discard changes");
         if (status != TRUE) return status;
     }
+    undo_cleared(bp);
     bp->b_flag &= ~BUF_CHANGED;
     LINE *lp;
     while ((lp = lforw(bp->b_linep)) != bp->b_linep) lfree(lp);

@@ -1,6 +1,7 @@
 // Questions on the message line: yes/no, strings and names with completion.
 #pragma once
 
+#include "base/settings.h"  // the settings once declared here
 #include "command/bind.h"
 #include "text/records.h"
 
@@ -10,7 +11,6 @@ constexpr int COMPLETE_BUFFER = 0;
 constexpr int COMPLETE_COMMAND = 1;
 constexpr int COMPLETE_FILE = 2;
 
-extern int disinp;
 
 void prompt_reset();  // disinp on, the completion answer empty
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "base/message.h"
+#include "base/settings.h"
 #include "command/keys.h"
-#include "command/loop.h"
 #include "display/modeline.h"
 #include "display/redisplay.h"
 #include "edit/motion.h"

@@ -46,7 +46,7 @@ struct TERM {
     int (*t_delch)(int n);
 };
 
-extern TERM term;
+extern TERM term;  // the driver in use
 
 // Terminal facts the display reads.
 extern int revexist;  // the terminal has reverse video (so and se)
@@ -76,6 +76,6 @@ constexpr int TERM_MAXCOLS = 2000;
 extern void (*resize_hook)(int nrow, int ncol);
 
 constexpr int NCOLORS = 16;
-extern const char *const cname[NCOLORS];
+extern const char *const cname[NCOLORS];  // colour names, by number
 
 }  // namespace norvik

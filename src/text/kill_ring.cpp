@@ -14,7 +14,6 @@ KILL *kbufp[NRING];
 int kused[NRING];
 int kskip[NRING];
 long last_size;
-int yankflag;
 
 namespace {
 
@@ -42,7 +41,6 @@ void kill_reset() {
     for (int i = 0; i < NRING; ++i) empty_slot(i);
     kill_index = 0;
     last_size = 0;
-    yankflag = FALSE;
 }
 
 void kdelete() {

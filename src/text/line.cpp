@@ -8,6 +8,7 @@
 #include "base/message.h"
 #include "text/columns.h"
 #include "text/kill_ring.h"
+#include "text/undo.h"
 
 namespace norvik {
 
@@ -52,6 +53,11 @@ void link_before(LINE *lp, LINE *next) {
     lp->l_bp = next->l_bp;
     next->l_bp->l_fp = lp;
     next->l_bp = lp;
+}
+
+void free_line(LINE *lp) {
+    undo_line_freed(lp);
+    std::free(lp);
 }
 
 // Put replacement where old is in its ring; old is left unlinked.
@@ -110,7 +116,7 @@ void lfree(LINE *lp) {
     }
     lp->l_bp->l_fp = lp->l_fp;
     lp->l_fp->l_bp = lp->l_bp;
-    std::free(lp);
+    free_line(lp);
 }
 
 void lchange(int flag) {
@@ -118,6 +124,7 @@ void lchange(int flag) {
     // each; with none, nothing is on display to patch.
     if (curbp->b_nwnd != 1) flag = WIN_HARD;
     if ((curbp->b_flag & BUF_CHANGED) == 0) {
+        undo_note_unchanged(curbp);
         curbp->b_flag |= BUF_CHANGED;
         flag |= WIN_MODE;
     }
@@ -128,36 +135,46 @@ void lchange(int flag) {
 
 namespace {
 
-// Room for n > 0 bytes at dot, dot moved past it and the positions of
-// other windows kept; null after a message when memory runs out.
-unsigned char *open_room(int n) {
+// n > 0 bytes in at dot (n times c, or the bytes of s when it is not
+// null), dot moved past them and the positions of other windows kept;
+// FALSE after a message when memory runs out.
+int put_room(int n, int c, const unsigned char *s) {
     lchange(WIN_EDIT);
 
     LINE *lp1 = curwp->w_dotp;
     int doto = curwp->w_doto;
+    auto fill = [&](unsigned char *to) {
+        if (s != nullptr)
+            std::memcpy(to, s, (size_t)n);
+        else
+            std::memset(to, (unsigned char)c, (size_t)n);
+    };
 
     if (lp1 == curbp->b_linep) {
         if (doto != 0) {
             mlwrite("bug: linsert");
-            return nullptr;
+            return FALSE;
         }
         int size = round16(n);
         LINE *lp = size < 0 ? nullptr : lalloc(size);
         if (lp == nullptr) {
             if (size < 0) mlabort("%%Out of memory");
-            return nullptr;
+            return FALSE;
         }
+        undo_add_line(lp1, false);
+        undo_insert(lp1, 0, n, c, s);
         lp->l_used = n;
+        fill(lp->l_text);
         link_before(lp, lp1);
         curwp->w_dotp = lp;
         curwp->w_doto = n;
-        return lp->l_text;
+        return TRUE;
     }
 
     int used = joined_length(lp1->l_used, n);
     if (used < 0) {
         mlabort("%%Out of memory");
-        return nullptr;
+        return FALSE;
     }
     LINE *lp2;
     if (used > lp1->l_size) {
@@ -165,18 +182,21 @@ unsigned char *open_room(int n) {
         lp2 = size < 0 ? nullptr : lalloc(size);
         if (lp2 == nullptr) {
             if (size < 0) mlabort("%%Out of memory");
-            return nullptr;
+            return FALSE;
         }
+        undo_insert(lp1, doto, n, c, s);
         lp2->l_used = used;
         std::memcpy(lp2->l_text, lp1->l_text, (size_t)doto);
         std::memcpy(lp2->l_text + doto + n, lp1->l_text + doto, (size_t)(lp1->l_used - doto));
         link_in_place(lp1, lp2);
-        std::free(lp1);  // its references move below
+        free_line(lp1);  // its references move below
     } else {
+        undo_insert(lp1, doto, n, c, s);
         lp2 = lp1;
         std::memmove(lp2->l_text + doto + n, lp2->l_text + doto, (size_t)(lp2->l_used - doto));
         lp2->l_used = used;
     }
+    fill(lp2->l_text + doto);
 
     each_window([&](WINDOW *wp) {
         if (wp->w_linep == lp1) wp->w_linep = lp2;
@@ -192,7 +212,7 @@ unsigned char *open_room(int n) {
                 if (wp->w_marko[i] > doto) wp->w_marko[i] += n;
             }
     });
-    return lp2->l_text + doto;
+    return TRUE;
 }
 
 }  // namespace
@@ -201,10 +221,18 @@ int linsert(int n, int c) {
     if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (n == 0) return TRUE;
     if (n < 0) return FALSE;
-    unsigned char *room = open_room(n);
-    if (room == nullptr) return FALSE;
-    std::memset(room, (unsigned char)c, (size_t)n);
-    return TRUE;
+    return put_room(n, c, nullptr);
+}
+
+int linsert_bytes(const unsigned char *s, int n) {
+    if (curbp->b_mode & MODE_VIEW) return rdonly();
+    if (n <= 0) return n == 0 ? TRUE : FALSE;
+    return put_room(n, 0, s);
+}
+
+void lputc(LINE *lp, int n, int c) {
+    undo_set(lp, n, c);
+    lp->l_text[n] = (unsigned char)c;
 }
 
 int linsbytes(const char *s, int n) {
@@ -212,11 +240,7 @@ int linsbytes(const char *s, int n) {
     while (n > 0) {
         const char *brk = static_cast<const char *>(std::memchr(s, '\r', (size_t)n));
         int run = brk != nullptr ? (int)(brk - s) : n;
-        if (run > 0) {
-            unsigned char *room = open_room(run);
-            if (room == nullptr) return FALSE;
-            std::memcpy(room, s, (size_t)run);
-        }
+        if (run > 0 && put_room(run, 0, (const unsigned char *)s) != TRUE) return FALSE;
         if (brk == nullptr) break;
         if (lnewline() != TRUE) return FALSE;
         s += run + 1;
@@ -273,6 +297,10 @@ int lnewline() {
     int doto = curwp->w_doto;
     LINE *lp2 = lalloc(doto);
     if (lp2 == nullptr) return FALSE;
+    if (lp1 == curbp->b_linep)
+        undo_add_line(lp1, true);
+    else
+        undo_split(lp1, doto);
     std::memcpy(lp2->l_text, lp1->l_text, (size_t)doto);
     std::memmove(lp1->l_text, lp1->l_text + doto, (size_t)(lp1->l_used - doto));
     lp1->l_used -= doto;
@@ -310,6 +338,7 @@ int ldelete(long n, int kflag) {
             continue;
         }
         lchange(WIN_EDIT);
+        undo_delete(dotp, doto, chunk);
         if (kflag)
             for (int i = doto; i < doto + chunk; ++i)
                 if (kinsert(0, dotp->l_text[i]) == FALSE) return FALSE;
@@ -337,6 +366,7 @@ int ldelete(long n, int kflag) {
             continue;
         }
         lchange(WIN_EDIT);
+        undo_delete(dotp, doto - chunk, chunk);
         if (kflag)
             for (int i = doto - 1; i >= doto - chunk; --i)
                 if (kinsert(1, dotp->l_text[i]) == FALSE) return FALSE;
@@ -357,12 +387,16 @@ int ldelnewline() {
     if (lp1 == curbp->b_linep) return FALSE;  // the header has no line end to delete
     LINE *lp2 = lp1->l_fp;
     if (lp2 == curbp->b_linep) {
-        if (lp1->l_used == 0) lfree(lp1);
+        if (lp1->l_used == 0) {
+            undo_drop_lines(curbp, lp1, 1);
+            lfree(lp1);
+        }
         return TRUE;
     }
 
     int len1 = lp1->l_used;
     if (lp2->l_used <= lp1->l_size - lp1->l_used) {
+        undo_join(lp1);
         std::memcpy(lp1->l_text + len1, lp2->l_text, (size_t)lp2->l_used);
         auto fix = [&](LINE *&lp, int &off) {
             if (lp == lp2) {
@@ -378,7 +412,7 @@ int ldelnewline() {
         lp1->l_used += lp2->l_used;
         lp1->l_fp = lp2->l_fp;
         lp2->l_fp->l_bp = lp1;
-        std::free(lp2);
+        free_line(lp2);
         return TRUE;
     }
 
@@ -389,6 +423,7 @@ int ldelnewline() {
     }
     LINE *lp3 = lalloc(total);
     if (lp3 == nullptr) return FALSE;
+    undo_join(lp1);
     std::memcpy(lp3->l_text, lp1->l_text, (size_t)len1);
     std::memcpy(lp3->l_text + len1, lp2->l_text, (size_t)lp2->l_used);
     lp1->l_bp->l_fp = lp3;
@@ -408,8 +443,8 @@ int ldelnewline() {
         fix(wp->w_dotp, wp->w_doto);
         for (int i = 0; i < MARK_COUNT; ++i) fix(wp->w_markp[i], wp->w_marko[i]);
     });
-    std::free(lp1);
-    std::free(lp2);
+    free_line(lp1);
+    free_line(lp2);
     return TRUE;
 }
 

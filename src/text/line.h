@@ -12,6 +12,10 @@ LINE *lalloc(int used);
 void lfree(LINE *lp);
 void lchange(int flag);
 int linsert(int n, int c);
+int linsert_bytes(const unsigned char *s, int n);  // n bytes of s at dot, as linsert
+// Overwrite byte n of lp in place (case changes, transposing): recorded
+// for undo like every other change.
+void lputc(LINE *lp, int n, int c);
 int linstr(const char *s);
 // Insert the n bytes at s at dot, a carriage return among them making a
 // line break (as in every string of text); each run between breaks takes

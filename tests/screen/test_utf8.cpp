@@ -140,3 +140,57 @@ TEST(ScreenUtf8, TypedAndPromptedCharactersAreWhole) {
     quit(s);
     EXPECT_TRUE(s.wait_exit().ended);
 }
+
+// The option and the variable choose the mode whatever the locale says;
+// the option wins. Byte mode sends each byte as it is, one per column.
+TEST(ScreenUtf8, OptionAndVariableForceTheMode) {
+    struct {
+        const char *lang;  // nullptr: no locale variable
+        const char *variable;
+        const char *option;
+        bool utf8;
+    } cases[] = {
+        {nullptr, nullptr, "--utf8", true},
+        {nullptr, "1", nullptr, true},
+        {"C.UTF-8", nullptr, "--no-utf8", false},
+        {"C.UTF-8", "0", nullptr, false},
+        {"C.UTF-8", "0", "--utf8", true},
+        {nullptr, nullptr, nullptr, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.lang ? c.lang : "-") + " " + (c.variable ? c.variable : "-") + " " +
+                     (c.option ? c.option : "-"));
+        SessionOptions o;
+        o.utf8 = c.utf8;
+        if (c.lang != nullptr) o.env.push_back({"LANG", c.lang});
+        if (c.variable != nullptr) o.env.push_back({"NORVIK_UTF8", c.variable});
+        if (c.option != nullptr) o.args.push_back(c.option);
+        o.args.push_back("a.txt");
+        Session s(o);
+        s.write_file("a.txt", "\xc3\xa9" "E\n");
+        ASSERT_TRUE(started(s));
+        if (c.utf8) {
+            EXPECT_TRUE(s.wait_for_text(0, "\xc3\xa9" "E"));
+            EXPECT_EQ(s.cell(0, 1).text, "E");
+        } else {
+            EXPECT_TRUE(s.wait_until([&] { return s.row_latin1(0) == "\xc3\xa9" "E"; }, "the bytes"));
+        }
+        quit(s);
+        EXPECT_TRUE(s.wait_exit().ended);
+    }
+}
+
+// An incremental search takes a typed character whole and finds its other
+// case; the cursor never stops inside a character.
+TEST(ScreenUtf8, IncrementalSearchTakesCharactersWhole) {
+    Session s(utf8_options({"a.txt"}));
+    s.write_file("a.txt", "x \xc3\x89" "COLE\n");
+    ASSERT_TRUE(started(s));
+    s.send("\x18" "s");  // ^X S
+    ASSERT_TRUE(s.wait_for_text(MSG, "ISearch"));
+    s.send("\xc3\xa9" "c");
+    s.send("\x1b");
+    EXPECT_TRUE(s.wait_for_cursor(0, 4));  // after the E acute and the C
+    quit(s);
+    EXPECT_TRUE(s.wait_exit().ended);
+}

@@ -22,9 +22,10 @@ using norvik_test::fake;
 namespace {
 
 const std::set<std::string> kRestricted = {
-    "append-file", "change-file-name", "execute-program", "filter-buffer",
-    "find-file",   "i-shell",          "insert-file",     "pipe-command",
-    "read-file",   "shell-command",    "view-file",       "write-file",
+    "append-file",  "change-file-name", "execute-file",  "execute-program",
+    "filter-buffer", "find-file",       "i-shell",       "insert-file",
+    "pipe-command", "read-file",        "shell-command", "show-files",
+    "source",       "suspend-vedra",    "view-file",     "write-file",
 };
 
 const std::set<std::string> kRefusedInView = {
@@ -36,8 +37,9 @@ const std::set<std::string> kRefusedInView = {
     "insert-file",           "kill-paragraph",       "kill-region",
     "kill-to-end-of-line",   "newline",              "newline-and-indent",
     "open-line",             "query-replace-string", "quote-character",
-    "replace-string",        "transpose-characters", "trim-region",
-    "undent-region",         "wrap-word",
+    "redo",                  "replace-string",       "transpose-characters",
+    "trim-region",           "undent-region",        "undo",
+    "wrap-word",
 };
 
 std::set<std::string> names_with(int flag) {
