@@ -15,6 +15,7 @@
 #include "edit/motion.h"
 #include "edit/word.h"
 #include "fake_terminal.h"
+#include "text_helpers.h"
 #include "files/fileio.h"
 #include "macro/eval.h"
 #include "macro/exec.h"
@@ -28,10 +29,8 @@ using namespace norvik;
 
 namespace {
 
-class Vars : public ::testing::Test {
+class Vars : public norvik_test::EditorTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(norvik_test::start_editor()); }
-    void TearDown() override { norvik_test::stop_editor(); }
 
     int run(const std::string &line) { return docmd(line.c_str()); }
     std::string env(const char *name) { return gtenv(name); }
