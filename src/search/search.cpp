@@ -77,17 +77,14 @@ bool same_folded(const unsigned char *a, const unsigned char *b, int len) {
     return std::memcmp(ua, ub, (size_t)len) == 0;
 }
 
-// Compare the pattern forward from (*lp, *off), which move past what was
-// compared: ASCII through eq, each multibyte character against one of the
-// same length in the text.
-bool match_folded(LINE **lp, int *off) {
-    const unsigned char *p = (const unsigned char *)pat;
-    int n = (int)std::strlen(pat);
+}  // namespace
+
+bool text_matches(LINE **lp, int *off, const unsigned char *s, int n) {
     for (int i = 0; i < n;) {
         unsigned cp;
-        int len = p[i] >= 0x80 ? utf8_decode(p + i, n - i, &cp) : 0;
+        int len = (utf8_mode && s[i] >= 0x80) ? utf8_decode(s + i, n - i, &cp) : 0;
         if (len == 0) {
-            if (!eq(nextch(lp, off, SEARCH_FORWARD), p[i])) return false;
+            if (!eq(nextch(lp, off, SEARCH_FORWARD), s[i])) return false;
             ++i;
             continue;
         }
@@ -97,11 +94,14 @@ bool match_folded(LINE **lp, int *off) {
             if (c == LINE_END) return false;
             text[k] = (unsigned char)c;
         }
-        if (!same_folded(p + i, text, len)) return false;
+        bool same = exact_mode() ? std::memcmp(s + i, text, (size_t)len) == 0 : same_folded(s + i, text, len);
+        if (!same) return false;
         i += len;
     }
     return true;
 }
+
+namespace {
 
 void set_skip(int *table, unsigned char c, int value) {
     table[c] = value;
@@ -339,7 +339,7 @@ int scanner(int direct, int point, int repeats) {
                 for (int k = 0; k <= patlenadd; ++k) nextch(&scanline, &scanoff, SEARCH_REVERSE);
             LINE *lp = scanline;
             int off = scanoff;
-            matched = match_folded(&lp, &off);
+            matched = text_matches(&lp, &off, (const unsigned char *)pat, (int)std::strlen(pat));
             if (direct == SEARCH_FORWARD) {
                 scanline = lp;
                 scanoff = off;

@@ -179,3 +179,18 @@ TEST(ScreenUtf8, OptionAndVariableForceTheMode) {
         EXPECT_TRUE(s.wait_exit().ended);
     }
 }
+
+// An incremental search takes a typed character whole and finds its other
+// case; the cursor never stops inside a character.
+TEST(ScreenUtf8, IncrementalSearchTakesCharactersWhole) {
+    Session s(utf8_options({"a.txt"}));
+    s.write_file("a.txt", "x \xc3\x89" "COLE\n");
+    ASSERT_TRUE(started(s));
+    s.send("\x18" "s");  // ^X S
+    ASSERT_TRUE(s.wait_for_text(MSG, "ISearch"));
+    s.send("\xc3\xa9" "c");
+    s.send("\x1b");
+    EXPECT_TRUE(s.wait_for_cursor(0, 4));  // after the E acute and the C
+    quit(s);
+    EXPECT_TRUE(s.wait_exit().ended);
+}
