@@ -10,6 +10,7 @@
 #include "files/file.h"
 #include "prompt/prompt.h"
 #include "text/line.h"
+#include "text/line_blocks.h"
 
 namespace norvik {
 
@@ -18,7 +19,7 @@ namespace {
 void free_chain(LINE *lp) {
     while (lp != nullptr) {
         LINE *next = lp->l_fp;
-        std::free(lp);
+        lrelease(lp);
         lp = next;
     }
 }
@@ -92,8 +93,7 @@ int bclear(BUFFER *bp) {
         if (status != TRUE) return status;
     }
     bp->b_flag &= ~BUF_CHANGED;
-    LINE *lp;
-    while ((lp = lforw(bp->b_linep)) != bp->b_linep) lfree(lp);
+    lclear(bp);
     bp->b_dotp = bp->b_linep;
     bp->b_doto = 0;
     for (int i = 0; i < MARK_COUNT; ++i) {
@@ -118,7 +118,7 @@ int zotbuf(BUFFER *bp) {
     // The lines a narrowing hid belong to the buffer too.
     free_chain(bp->b_topline);
     free_chain(bp->b_botline);
-    std::free(bp->b_linep);
+    lrelease(bp->b_linep);
 
     if (bheadp == bp) {
         bheadp = bp->b_bufp;

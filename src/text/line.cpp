@@ -10,6 +10,7 @@
 #include "edit/editing.h"
 #include "edit/motion.h"
 #include "text/kill_ring.h"
+#include "text/line_blocks.h"
 
 namespace norvik {
 
@@ -112,7 +113,36 @@ void lfree(LINE *lp) {
     }
     lp->l_bp->l_fp = lp->l_fp;
     lp->l_fp->l_bp = lp->l_bp;
-    std::free(lp);
+    lrelease(lp);
+}
+
+void lclear(BUFFER *bp) {
+    LINE *hdr = bp->b_linep;
+    // Where lfree, line by line, would leave them: at the header.
+    auto to_header = [hdr](LINE *&lp, int &off) {
+        if (lp != nullptr && lp != hdr) {
+            lp = hdr;
+            off = 0;
+        }
+    };
+    each_window([&](WINDOW *wp) {
+        if (wp->w_bufp != bp) return;
+        int top = 0;
+        to_header(wp->w_linep, top);
+        to_header(wp->w_dotp, wp->w_doto);
+        for (int i = 0; i < MARK_COUNT; ++i) to_header(wp->w_markp[i], wp->w_marko[i]);
+    });
+    if (bp->b_nwnd == 0) {
+        to_header(bp->b_dotp, bp->b_doto);
+        for (int i = 0; i < MARK_COUNT; ++i) to_header(bp->b_markp[i], bp->b_marko[i]);
+    }
+    LINE *lp = hdr->l_fp;
+    while (lp != hdr) {
+        LINE *next = lp->l_fp;
+        lrelease(lp);
+        lp = next;
+    }
+    hdr->l_fp = hdr->l_bp = hdr;
 }
 
 void lchange(int flag) {
@@ -173,7 +203,7 @@ int linsert(int n, int c) {
         std::memcpy(lp2->l_text, lp1->l_text, (size_t)doto);
         std::memcpy(lp2->l_text + doto + n, lp1->l_text + doto, (size_t)(lp1->l_used - doto));
         link_in_place(lp1, lp2);
-        std::free(lp1);  // its references move below
+        lrelease(lp1);  // its references move below
     } else {
         lp2 = lp1;
         std::memmove(lp2->l_text + doto + n, lp2->l_text + doto, (size_t)(lp2->l_used - doto));
@@ -347,7 +377,7 @@ int ldelnewline() {
         lp1->l_used += lp2->l_used;
         lp1->l_fp = lp2->l_fp;
         lp2->l_fp->l_bp = lp1;
-        std::free(lp2);
+        lrelease(lp2);
         return TRUE;
     }
 
@@ -377,8 +407,8 @@ int ldelnewline() {
         fix(wp->w_dotp, wp->w_doto);
         for (int i = 0; i < MARK_COUNT; ++i) fix(wp->w_markp[i], wp->w_marko[i]);
     });
-    std::free(lp1);
-    std::free(lp2);
+    lrelease(lp1);
+    lrelease(lp2);
     return TRUE;
 }
 
