@@ -25,8 +25,9 @@ namespace norvik {
 namespace {
 
 // Blocks start small, so a small file does not hold much unused memory,
-// and double up to 2 MiB, the size of a huge page: a block aligned to it
-// can be backed by one, which takes one page fault instead of 512.
+// and double up to 2 MiB. (Huge pages would save the page faults but cost
+// far more in compaction on a busy machine; the pages are brought in a
+// stretch at a time instead, see fault_in.)
 constexpr size_t FIRST_BLOCK = size_t{64} << 10;
 constexpr size_t BIG_BLOCK = size_t{2} << 20;
 // Lines longer than this get an allocation of their own, so one long line
@@ -43,6 +44,7 @@ struct Block {
 std::vector<Block> blocks;  // ordered by address
 unsigned char *carve_at;    // free space of the current block ...
 unsigned char *carve_end;   // ... up to here
+unsigned char *faulted_to;  // pages of the current block are in up to here
 size_t current = SIZE_MAX;  // index of the block being carved, SIZE_MAX for none
 size_t last_hit = SIZE_MAX; // index of the block of the last release
 size_t next_size = FIRST_BLOCK;
@@ -53,24 +55,8 @@ size_t line_bytes(int used) {
 }
 
 unsigned char *map_block(size_t size) {
-    if (size < BIG_BLOCK) {
-        void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        return p == MAP_FAILED ? nullptr : static_cast<unsigned char *>(p);
-    }
-    // Twice the size, trimmed to an aligned block.
-    size_t span = 2 * size;
-    void *p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return nullptr;
-    auto addr = reinterpret_cast<std::uintptr_t>(p);
-    std::uintptr_t aligned = (addr + size - 1) & ~(std::uintptr_t)(size - 1);
-    if (aligned > addr) munmap(p, aligned - addr);
-    std::uintptr_t tail = aligned + size;
-    if (addr + span > tail) munmap(reinterpret_cast<void *>(tail), addr + span - tail);
-    auto *start = reinterpret_cast<unsigned char *>(aligned);
-#ifdef MADV_HUGEPAGE
-    madvise(start, size, MADV_HUGEPAGE);
-#endif
-    return start;
+    void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<unsigned char *>(p);
 }
 
 // The block holding p, or blocks.end().
@@ -81,6 +67,20 @@ std::vector<Block>::iterator find_block(const void *p) {
     if (it == blocks.begin()) return blocks.end();
     --it;
     return c < it->start + it->size ? it : blocks.end();
+}
+
+// Bring in the next stretch of the current block's pages with one call
+// rather than a page fault each; a stretch is small, so little is held
+// that no line uses.
+void fault_in() {
+    constexpr size_t STRETCH = size_t{256} << 10;
+    unsigned char *to = faulted_to + STRETCH;
+    while (to < carve_at) to += STRETCH;
+    if (to > carve_end) to = carve_end;
+#ifdef MADV_POPULATE_WRITE
+    madvise(faulted_to, (size_t)(to - faulted_to), MADV_POPULATE_WRITE);
+#endif
+    faulted_to = to;
 }
 
 bool new_block() {
@@ -101,6 +101,7 @@ bool new_block() {
     last_hit = SIZE_MAX;
     carve_at = start;
     carve_end = start + size;
+    faulted_to = start;
     return true;
 }
 
@@ -118,6 +119,7 @@ LINE *lcarve(const unsigned char *text, int used) {
         lp = reinterpret_cast<LINE *>(carve_at);
         UNPOISON(carve_at, offsetof(LINE, l_text) + (size_t)used);
         carve_at += bytes;
+        if (carve_at > faulted_to) fault_in();
         ++blocks[current].live;
     }
     lp->l_fp = lp->l_bp = nullptr;
@@ -154,7 +156,7 @@ void lrelease(LINE *lp) {
     blocks.erase(it);
     if (index == current) {
         current = SIZE_MAX;
-        carve_at = carve_end = nullptr;
+        carve_at = carve_end = faulted_to = nullptr;
     } else if (current != SIZE_MAX && index < current) {
         --current;
     }
