@@ -283,8 +283,11 @@ public:
             }
             reach(c);
             bool rev = in_span(vp_, c);
+            // A run stops short of the last two columns: some emulators
+            // misplace the cursor after a repeat that ends there.
             int n = 1;
-            while (c + n <= lastdiff && differs(c + n) && same_cell_at(vp_, c + n, c) && in_span(vp_, c + n) == rev)
+            while (c + n <= lastdiff && c + n < nc_ - 2 && differs(c + n) && same_cell_at(vp_, c + n, c) &&
+                   in_span(vp_, c + n) == rev)
                 ++n;
             run(c, n, c + n <= lastdiff);
             c += n;
@@ -375,7 +378,7 @@ private:
     void run(int c, int n, bool more) {
         long write_cost = (long)n * cell_bytes(vp_, c);
         long rep = NO_WAY, erase = NO_WAY;
-        if (n >= 2 && repeatable_cell(vp_, c)) rep = repeat_cost(n);
+        if (n >= 2 && c + n <= nc_ - 2 && repeatable_cell(vp_, c)) rep = repeat_cost(n);
         if (n >= 2 && blank_cell(vp_, c) && !in_span(vp_, c) && plain_)
             erase = erase_cost(n) + (more ? move_cost(row_, c, row_, c + n) : 0) +
                     (rev_ ? rev_costs[0] : 0);
