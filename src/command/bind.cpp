@@ -1,9 +1,11 @@
 #include "command/bind.h"
 
+#include "base/interrupt.h"
+#include "base/message.h"
+#include "base/strings.h"
+#include "command/buffer_commands.h"
 #include "command/keys.h"
 #include "command/loop.h"
-#include "command/util.h"
-#include "display/message.h"
 #include "display/redisplay.h"
 #include "display/window.h"
 #include "files/file.h"
@@ -24,15 +26,15 @@ namespace norvik {
 
 // Every function named in the tables is declared here from the tables
 // themselves, so adding a command never means adding an include.
-#define CMD(name, fn) int fn(int, int);
+#define CMD(name, fn, ...) int fn(int, int);
 #include "command/commands.def"
 #undef CMD
 
 const NBIND names[] = {
-#define CMD(name, fn) {name, fn},
+#define CMD(name, fn, ...) {name, fn, 0 __VA_OPT__(|) __VA_ARGS__},
 #include "command/commands.def"
 #undef CMD
-    {"", nullptr},
+    {"", nullptr, 0},
 };
 
 const int numfunc = (int)(sizeof(names) / sizeof(names[0])) - 1;
@@ -130,8 +132,21 @@ CommandFn fncmatch(const char *name) {
     return nullptr;
 }
 
+int command_contract(CommandFn fn) {
+    for (int i = 0; i < numfunc; ++i)
+        if (names[i].n_func == fn) return names[i].n_contract;
+    return 0;
+}
+
+int run_command(CommandFn fn, int f, int n) {
+    int contract = command_contract(fn);
+    if ((contract & REFUSED_RESTRICTED) && restflag) return resterr();
+    if ((contract & REFUSED_IN_VIEW) && (curbp->b_mode & MODE_VIEW)) return rdonly();
+    return fn(f, n);
+}
+
 int execkey(KEYTAB *ktp, int f, int n) {
-    if (ktp->k_type == BIND_FUNC) return ktp->k_ptr.fp(f, n);
+    if (ktp->k_type == BIND_FUNC) return run_command(ktp->k_ptr.fp, f, n);
     if (ktp->k_type == BIND_BUFFER) {
         // The buffer may have been deleted since the key was bound.
         if (!buffer_listed(ktp->k_ptr.buf)) {
@@ -140,6 +155,7 @@ int execkey(KEYTAB *ktp, int f, int n) {
             return FALSE;
         }
         while (n-- > 0) {
+            if (interrupted()) return interrupt_abort();
             int status = dobuf(ktp->k_ptr.buf);
             if (status != TRUE) return status;
         }
@@ -490,13 +506,11 @@ const char *flook_search(const char *fname, int hflag, int skip_cwd) {
         }
     }
 
-    // The installed and the build-tree data directories follow the
+    // The data directories beside the running binary (a build tree, or a
+    // prefix wherever it was moved) and the installed one follow the
     // classic ones, so the help file is found without a system install.
-    // The directories beside the running binary come first among these,
-    // so a build tree or a moved prefix finds its own files.
-    const char *tables[] = {pathname[2],         pathname[3],         program_data_dir(0),
-                            program_data_dir(1), NORVIK_DATADIR,      NORVIK_BUILD_DATADIR,
-                            pathname[4]};
+    const char *tables[] = {pathname[2], pathname[3], program_data_dir(0), program_data_dir(1),
+                            NORVIK_DATADIR, pathname[4]};
     for (const char *dir : tables) {
         if (dir == nullptr || (skip_cwd && dir[0] != '/')) continue;
         if (candidate(dir, false, fname)) return fspec;

@@ -22,21 +22,28 @@ struct KEYTAB {
     EPOINTER k_ptr;
 };
 
+// A command's contract in the name table (command/commands.def).
+constexpr int REFUSED_RESTRICTED = 0x01;
+constexpr int REFUSED_IN_VIEW = 0x02;
+constexpr int EDITS_TEXT = 0x04;
+
 struct NBIND {
     const char *n_name;
     CommandFn n_func;
+    int n_contract;  // REFUSED_RESTRICTED, REFUSED_IN_VIEW, EDITS_TEXT
 };
 
 constexpr int NBINDS = 300;  // binding slots; at most NBINDS - 1 bindings
 
 extern const NBIND names[];  // sorted by name, ended by an empty entry
-extern const int numfunc;
-extern KEYTAB keytab[NBINDS];
+extern const int numfunc;  // entries in names, the end entry not counted
+extern KEYTAB keytab[NBINDS];  // the bindings, ended by a BIND_NONE slot
 
+// repeat-count, abort, quote keys; prompt and isearch terminators
 extern int reptc, abortc, quotec, sterm, isterm;
 
-extern const char *const pathname[5];
-extern char fspec[256];
+extern const char *const pathname[5];  // startup file, help file, fixed search directories
+extern char fspec[256];  // the path flook found last
 
 void bind_reset();  // the default bindings and special keys
 KEYTAB *getbind(int c);
@@ -44,6 +51,13 @@ const char *getfname(KEYTAB *ktp);
 CommandFn fncmatch(const char *name);
 const char *namval(int index);
 int execkey(KEYTAB *ktp, int f, int n);
+// The contract of fn in the name table; 0 for a function not in it.
+int command_contract(CommandFn fn);
+// Run fn with f and n unless its contract refuses it now: restricted mode
+// first ("[That command is RESTRICTED]"), then VIEW mode ("[Key illegal in
+// VIEW mode]"), each a beep and FALSE. Every route that runs a command by
+// key, name, command line or hook goes through here.
+int run_command(CommandFn fn, int f, int n);
 int setkeu(KEYTAB *ktp, const char *name);
 const char *transbind(char *keyname);
 int getckey(int mflag);

@@ -1,7 +1,7 @@
 #include "command/kbd_macro.h"
 
-#include "display/message.h"
-#include "text/limits.h"
+#include "base/limits.h"
+#include "base/message.h"
 
 namespace norvik {
 

@@ -1,17 +1,17 @@
 // The keyboard macro: recorded and replayed below getkey, in tgetc.
 #pragma once
 
-#include "command/keycodes.h"
+#include "base/keycodes.h"
 
 namespace norvik {
 
 constexpr int NKBDM = 256;  // slots; at most NKBDM - 1 units are recorded
 
-extern int kbdmode;
-extern int kbdm[NKBDM];
-extern int *kbdptr;
-extern int *kbdend;
-extern int kbdrep;
+extern int kbdmode;  // KBD_STOP, KBD_PLAY or KBD_RECORD
+extern int kbdm[NKBDM];  // the recorded units
+extern int *kbdptr;  // next unit to play or record
+extern int *kbdend;  // one past the last recorded unit
+extern int kbdrep;  // plays left, this one included
 
 void kbd_reset();
 int ctlxlp(int f, int n);  // "begin-macro"

@@ -1,5 +1,6 @@
 #include "command/keys.h"
 
+#include "base/interrupt.h"
 #include "command/bind.h"
 #include "command/kbd_macro.h"
 #include "command/loop.h"
@@ -14,7 +15,49 @@ int charpending;
 int lastkey;
 int xpos, ypos;
 
+int abort_unit() {
+    int c = abortc;
+    if (c & (KEY_META | KEY_CTLX | KEY_MOUSE)) return -1;
+    if (c & KEY_FN) return c;
+    if (c & KEY_CTRL) {
+        if (c & ~(KEY_CTRL | 0xFF)) return -1;
+        int low = c & 0xFF;
+        return (low >= '@' && low <= '_') || low == '?' ? low ^ 0x40 : -1;
+    }
+    return c <= 0xFF ? c : -1;
+}
+
+namespace {
+
+bool take_abort_key() {
+    int unit = abort_unit();
+    return unit >= 0 && takeunit_fn != nullptr && takeunit_fn(unit) != 0;
+}
+
+int *recorded_paste;  // where the paste being recorded starts, or null
+
+void stop_for_abort() {
+    term.t_beep();
+    if (kbdmode != KBD_STOP) {
+        kbdmode = KBD_STOP;
+        kbdrep = 0;
+    }
+}
+
+}  // namespace
+
+void keys_reset() { interrupt_hooks = {take_abort_key, stop_for_abort}; }
+
 int tgetc() {
+    if (kbdmode == KBD_PLAY && interrupted()) {
+        // The abort key typed while a macro replays: the replay ends and
+        // the key is the next one read, as if typed after it.
+        kbdmode = KBD_STOP;
+        kbdrep = 0;
+        interrupt_clear();
+        lastkey = abort_unit();
+        return lastkey;
+    }
     if (kbdmode == KBD_PLAY) {
         if (kbdptr < kbdend) return *kbdptr++;
         if (--kbdrep > 0 && kbdend > kbdm) {
@@ -35,9 +78,16 @@ int tgetc() {
     lastkey = c;
 
     if (kbdmode == KBD_RECORD) {
+        if (c == KEY_PASTE)
+            recorded_paste = kbdptr;
+        else if (c == KEY_PASTE_END)
+            recorded_paste = nullptr;
         *kbdptr++ = c;
         kbdend = kbdptr;
         if (kbdptr == &kbdm[NKBDM - 1]) {
+            // A paste the macro cannot hold whole is left out of it.
+            if (recorded_paste != nullptr) kbdptr = kbdend = recorded_paste;
+            recorded_paste = nullptr;
             kbdmode = KBD_STOP;
             term.t_beep();
         }
@@ -45,8 +95,14 @@ int tgetc() {
     return c;
 }
 
-int getkey() {
+namespace {
+
+int next_key(bool paste) {
     int c = tgetc();
+    // Elsewhere than where a paste is taken as a whole, its text comes in
+    // as typed keys.
+    while (c == KEY_PASTE_END || (c == KEY_PASTE && !paste)) c = tgetc();
+    if (c == KEY_PASTE) return c;
     if (c == 0) {
         int p = tgetc();
         if (p & 0x10) {
@@ -59,6 +115,12 @@ int getkey() {
     if (low < 0x20 || low == 0x7F) c = (c & ~0xFF) | KEY_CTRL | (low ^ 0x40);
     return c;
 }
+
+}  // namespace
+
+int getkey() { return next_key(false); }
+
+int getkey_or_paste() { return next_key(true); }
 
 static bool is_prefix_binding(int c, CommandFn *which) {
     KEYTAB *ktp = getbind(c);

@@ -3,7 +3,7 @@
 // complete key) and getcmd (a key with a meta or ^X prefix combined).
 #pragma once
 
-#include "command/keycodes.h"
+#include "base/keycodes.h"
 
 namespace norvik {
 
@@ -12,8 +12,19 @@ extern int charpending;  // the pushed-back key
 extern int lastkey;      // last unit taken by tgetc
 extern int xpos, ypos;   // position of the last mouse event
 
+// The input unit the terminal delivers for the abort key (a byte, or the
+// code of a function key the driver decodes), or -1 when the key takes
+// more than one unit (a meta or ^X combination): long work can then not
+// be interrupted.
+int abort_unit();
+// Give long work its look at the input for the abort key.
+void keys_reset();
+
 int tgetc();
 int getkey();
+// getkey for the command loop: the start of a paste comes back as
+// KEY_PASTE, its text and end mark to be read through tgetc (paste()).
+int getkey_or_paste();
 int getcmd();
 char *cmdstr(int c, char *seq);  // seq has room for NKEYSTR bytes
 int stock(char *keyname);

@@ -1,13 +1,16 @@
 #include "command/loop.h"
 
+#include "base/interrupt.h"
+#include "base/strings.h"
 #include "command/bind.h"
 #include "command/kbd_macro.h"
 #include "command/keys.h"
-#include "command/util.h"
+#include "command/paste.h"
 #include "display/message.h"
 #include "display/modeline.h"
 #include "display/redisplay.h"
 #include "edit/cmode.h"
+#include "edit/motion.h"
 #include "files/file.h"
 #include "files/lock.h"
 #include "prompt/prompt.h"
@@ -16,6 +19,8 @@
 #include "text/chars.h"
 #include "text/columns.h"
 #include "text/line.h"
+#include "text/undo.h"
+#include "text/utf8.h"
 
 #include <climits>
 #include <cstdlib>
@@ -23,29 +28,16 @@
 
 namespace norvik {
 
-int thisflag, lastflag;
-int eexitflag, eexitval;
-int exec_error;
-int prefix, prenum, predef;
+LoopState loop_state;
 int restflag;
-int gacount = 256, gasave = 256;
-int fillcol = 72;
-int tabsize = 8;
-int gflags = 1;
 
 KEYTAB cmdhook, wraphook, readhook, writehook, exbhook, bufhook;
 
 void loop_reset() {
     thisflag = lastflag = 0;
-    eexitflag = FALSE;
-    eexitval = 0;
-    exec_error = FALSE;
-    prefix = prenum = predef = 0;
+    loop_state = LoopState{};
+    loop_state.gacount = gasave;
     restflag = FALSE;
-    gacount = gasave = 256;
-    fillcol = 72;
-    tabsize = 8;
-    gflags = 1;
 }
 
 static bool is_digit_key(int c) { return c >= '0' && c <= '9'; }
@@ -114,18 +106,77 @@ static int repeat_argument(int *c) {
     return (int)n;
 }
 
+// The rest of a multibyte character whose first byte c was typed, read
+// from the keys that follow; a key that does not continue it is read
+// again as the next key. Returns the number of bytes gathered, which are
+// inserted as typed even when they form no valid character.
+static int typed_sequence(int c, unsigned char *seq) {
+    seq[0] = (unsigned char)c;
+    int want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 1;
+    int have = 1;
+    while (have < want) {
+        int k = tgetc();
+        if ((k & ~0xFF) != 0 || (k & 0xC0) != 0x80) {
+            cpending = TRUE;
+            charpending = k;
+            if (kbdmode == KBD_RECORD && kbdptr > kbdm) kbdend = --kbdptr;  // recorded when read again
+            break;
+        }
+        seq[have++] = (unsigned char)k;
+    }
+    return have;
+}
+
+static int insert_sequence(int n, const unsigned char *seq, int len) {
+    for (; n > 0; --n)
+        for (int k = 0; k < len; ++k) {
+            int status = linsert(1, seq[k]);
+            if (status != TRUE) return status;
+        }
+    return TRUE;
+}
+
+// Auto-save in ASAVE mode once the count of typed characters runs out.
+static void count_typed(int n) {
+    if (!(curbp->b_mode & MODE_ASAVE)) return;
+    int before = loop_state.gacount;
+    loop_state.gacount -= n;
+    if (before > 0 && loop_state.gacount <= 0) {
+        update(TRUE);
+        filesave(FALSE, 0);
+        loop_state.gacount = gasave;
+    }
+}
+
+// A paste is one command, whatever prefix or argument came before it.
+static void paste_command() {
+    loop_state.prefix = 0;
+    thisflag = 0;
+    int count;
+    undo_group_begin();  // a paste is one undo step, however it arrives
+    if (paste(&count) == TRUE) count_typed(count);
+    undo_group_end();
+    lastflag = thisflag;
+}
+
 int editloop() {
     lastflag = 0;
     for (;;) {
-        if (exec_error) {
+        if (loop_state.exec_error) {
             mlforce("\n--- Press any key to Continue ---");
             tgetc();
             sgarbf = TRUE;
             update(FALSE);
             mlerase();
-            exec_error = FALSE;
+            loop_state.exec_error = FALSE;
         }
-        if (eexitflag) return eexitval;
+        if (loop_state.eexitflag) return loop_state.eexitval;
+
+        interrupt_clear();
+        // Each command is one undo step; a keyboard macro's run is one
+        // as a whole, ending when its keys do.
+        bool playing = kbdmode == KBD_PLAY;
+        if (!playing) undo_boundary();
 
         int saveflag = lastflag;
         execkey(&cmdhook, FALSE, 1);
@@ -138,22 +189,27 @@ int editloop() {
         discmd = TRUE;
         disinp = TRUE;
 
-        int c = getkey();
-        if (eexitflag) return eexitval;  // the key source asked to leave
+        int c = getkey_or_paste();
+        if (playing && kbdmode != KBD_PLAY) undo_boundary();
+        if (loop_state.eexitflag) return loop_state.eexitval;  // the key source asked to leave
         if (mpresf) {
             mlerase();
             update(FALSE);
         }
+        if (c == KEY_PASTE) {
+            paste_command();
+            continue;
+        }
 
         int f = FALSE;
         int n = 1;
-        if (prefix != 0) {
+        if (loop_state.prefix != 0) {
             int low = c & 0xFF;
             if (is_lower(low)) c = (c & ~0xFF) | upperc(low);
-            c |= prefix;
-            f = predef;
-            n = prenum;
-            prefix = 0;
+            c |= loop_state.prefix;
+            f = loop_state.predef;
+            n = loop_state.prenum;
+            loop_state.prefix = 0;
         }
 
         if ((c & KEY_META) && (is_digit_key(c & ~KEY_META) || (c & ~KEY_META) == '-') &&
@@ -167,6 +223,7 @@ int editloop() {
             n = repeat_argument(&c);
         }
 
+        interrupt_clear();
         execute(c, f, n);
     }
 }
@@ -181,6 +238,11 @@ int execute(int c, int f, int n) {
         lastflag = thisflag;
         return status;
     }
+
+    // Characters typed one after another are one undo step (see
+    // undo_typing_begin), a word wrap they cause included.
+    bool typing = c >= 0x20 && c <= 0xFF && n > 0 && kbdmode != KBD_PLAY;
+    if (typing) undo_typing_begin();
 
     if (c == ' ' && (curwp->w_bufp->b_mode & MODE_WRAP) && fillcol > 0 && n >= 0 &&
         getccol(FALSE) > fillcol && !(curwp->w_bufp->b_mode & MODE_VIEW))
@@ -198,15 +260,21 @@ int execute(int c, int f, int n) {
     }
     thisflag = 0;
 
+    // A multibyte character typed is inserted whole.
+    unsigned char seq[4];
+    int seqlen = utf8_mode ? typed_sequence(c, seq) : 0;
+
     BUFFER *bp = curwp->w_bufp;
     if ((bp->b_mode & (MODE_OVER | MODE_REP)) && curwp->w_doto < llength(curwp->w_dotp)) {
         bool tab_at_dot = lgetc(curwp->w_dotp, curwp->w_doto) == '\t';
         if ((bp->b_mode & MODE_REP) || !tab_at_dot || getccol(FALSE) % tabsize == tabsize - 1)
-            ldelete(1, FALSE);
+            ldelete(lnext(curwp->w_dotp, curwp->w_doto) - curwp->w_doto, FALSE);
     }
 
     int status;
-    if ((bp->b_mode & MODE_CMODE) && c == '}')
+    if (seqlen > 1)
+        status = insert_sequence(n, seq, seqlen);
+    else if ((bp->b_mode & MODE_CMODE) && c == '}')
         status = insbrace(n, c);
     else if ((bp->b_mode & MODE_CMODE) && c == '#')
         status = inspound();
@@ -214,34 +282,22 @@ int execute(int c, int f, int n) {
         status = linsert(n, c);
 
     if ((bp->b_mode & MODE_CMODE) && (c == '}' || c == ')' || c == ']')) fmatch(c);
+    if (utf8_mode) dot_on_character();
 
-    if (bp->b_mode & MODE_ASAVE) {
-        if (--gacount == 0) {
-            update(TRUE);
-            filesave(FALSE, 0);
-            gacount = gasave;
-        }
-    }
+    if (typing) undo_typing_end(n);
+    count_typed(1);
 
     lastflag = thisflag;
     return status;
 }
 
 int meexit(int status) {
-    eexitflag = TRUE;
-    eexitval = status;
+    loop_state.eexitflag = TRUE;
+    loop_state.eexitval = status;
     return TRUE;
 }
 
-int ctrlg(int, int) {
-    term.t_beep();
-    if (kbdmode != KBD_STOP) {
-        kbdmode = KBD_STOP;
-        kbdrep = 0;
-    }
-    mlwrite("[Aborted]");
-    return ABORT;
-}
+int ctrlg(int, int) { return interrupt_abort(); }
 
 int quit(int f, int n) {
     if (f == FALSE && anycb()) {
@@ -293,31 +349,19 @@ int quickexit(int f, int n) {
 int nullproc(int, int) { return TRUE; }
 
 int metafn(int f, int n) {
-    prefix |= KEY_META;
-    prenum = n;
-    predef = f;
+    loop_state.prefix |= KEY_META;
+    loop_state.prenum = n;
+    loop_state.predef = f;
     return TRUE;
 }
 
 int cex(int f, int n) {
-    prefix |= KEY_CTLX;
-    prenum = n;
-    predef = f;
+    loop_state.prefix |= KEY_CTLX;
+    loop_state.prenum = n;
+    loop_state.predef = f;
     return TRUE;
 }
 
 int unarg(int, int) { return TRUE; }
-
-int rdonly() {
-    term.t_beep();
-    mlwrite("[Key illegal in VIEW mode]");
-    return FALSE;
-}
-
-int resterr() {
-    term.t_beep();
-    mlwrite("[That command is RESTRICTED]");
-    return FALSE;
-}
 
 }  // namespace norvik

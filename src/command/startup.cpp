@@ -1,19 +1,20 @@
 #include "command/startup.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
+#include "base/strings.h"
+#include "base/version.h"
 #include "command/bind.h"
+#include "command/buffer_commands.h"
 #include "command/kbd_macro.h"
 #include "command/keys.h"
 #include "command/loop.h"
-#include "command/util.h"
-#include "command/version.h"
 #include "display/message.h"
 #include "display/redisplay.h"
 #include "display/screen.h"
 #include "edit/editing.h"
+#include "edit/kill_commands.h"
 #include "edit/motion.h"
 #include "edit/word.h"
 #include "files/crypt.h"
@@ -32,6 +33,8 @@
 #include "text/buffer.h"
 #include "text/chars.h"
 #include "text/kill_ring.h"
+#include "text/undo.h"
+#include "text/utf8.h"
 
 namespace norvik {
 
@@ -51,8 +54,13 @@ const char usage_text[] =
     "  -sTEXT      search for TEXT in the first file\n"
     "  -v          files named after this are opened read-only (VIEW mode)\n"
     "  @FILE       run the command file FILE (.cmd added when it has no \".\")\n"
+    "  --utf8      take text as UTF-8 characters (the default in a UTF-8 locale)\n"
+    "  --no-utf8   take text as single bytes\n"
     "  --help      show this text and exit\n"
-    "  --version   show the version and exit\n";
+    "  --version   show the version and exit\n"
+    "Other option letters are ignored.\n"
+    "Keys: M-? (Esc then ?) shows the help file, ^X^S saves, ^X^C exits\n"
+    "(^X^C then y leaves without saving); ^G cancels a prompt.\n";
 
 // Options of one run of the command line.
 struct CommandLine {
@@ -140,14 +148,15 @@ int edinit(const char *bname) {
 int dcline(int argc, char **argv, int firstflag) {
     (void)firstflag;
     CommandLine cl;
-    exec_error = FALSE;
+    loop_state.exec_error = FALSE;
     disphigh = FALSE;
     lterm[0] = '\0';
 
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
         if (arg[0] == '-') {
-            switch (std::toupper((unsigned char)arg[1])) {
+            unsigned char letter = (unsigned char)arg[1];
+            switch (letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter) {
             case 'C': cl.viewflag = false; break;
             case 'E': cl.errflag = true; break;
             case 'G':
@@ -223,27 +232,28 @@ int dcline(int argc, char **argv, int firstflag) {
 }
 
 int editor_start(int argc, char **argv) {
+    settings_reset();
     gmode = 0;
     loop_reset();
     kbd_reset();
+    keys_reset();
     bind_reset();
     prompt_reset();
     exec_reset();
     dirscan_reset();
     cpending = FALSE;
     lastkey = 0;
-    if (vtinit() != TRUE || eexitflag) {
-        eexitval = 1;
+    if (vtinit() != TRUE || loop_state.eexitflag) {
+        loop_state.eexitval = 1;
         return FALSE;
     }
     buffer_reset();  // gmode, before the first buffer takes it
     if (edinit(mainbuf) != TRUE) {
-        eexitval = 1;
+        loop_state.eexitval = 1;
         return FALSE;
     }
     motion_reset();
     word_reset();
-    editing_reset();
     files_reset();
     search_reset();
     replace_reset();
@@ -269,6 +279,7 @@ void clean() {
         if (zotbuf(bp) != TRUE) break;  // cannot happen: nothing shows or runs it
     }
     curbp = blistp = slistp = nullptr;
+    undo_reset();
     varclean();
     clear_ring(FALSE, 1);
     search_free();
@@ -292,12 +303,13 @@ int editor_main(int argc, char **argv) {
             return 0;
         }
     }
+    utf8_select(argc, argv);
     term_use_driver();
     int status;
     if (editor_start(argc, argv))
         status = editloop();
     else
-        status = eexitval;
+        status = loop_state.eexitval;
 #if defined(__SANITIZE_ADDRESS__)
     editor_finish();  // everything is freed, so the leak check sees only leaks
 #else

@@ -4,10 +4,10 @@
 
 #include "display/redisplay.h"
 #include "terminal/term.h"
+#include "text/utf8.h"
 
 namespace norvik {
 
-int discmd = TRUE;
 int mpresf = FALSE;
 char lastmesg[NSTRING];
 
@@ -17,9 +17,20 @@ char *lastptr = lastmesg;  // where the next recorded character goes
 
 const char digits[] = "0123456789ABCDEF";
 
+// Every byte of a message passes here. A control byte never reaches the
+// terminal as it is: messages carry outside text (file names, lock files,
+// variables, command output), and ESC, CR or BEL from there must not move
+// the cursor, change the title or ring, so it shows as a caret and a
+// letter, like the echo of a reply.
 void put_counted(int c) {
+    if (c < 0x20 || c == 0x7F) {
+        mlout('^');
+        mlout(c ^ 0x40);
+        ttcol += 2;
+        return;
+    }
     mlout(c);
-    ++ttcol;
+    ttcol += c >= 0x80 ? utf8_columns((unsigned char)c) : 1;
 }
 
 // Digits of a magnitude, most significant first.
@@ -46,7 +57,6 @@ void put_signed(long long v, int radix) {
 }  // namespace
 
 void message_reset() {
-    discmd = TRUE;
     mpresf = FALSE;
     lastmesg[0] = '\0';
     lastptr = lastmesg;
@@ -85,7 +95,9 @@ namespace {
 
 // The message writer. Without arguments (ap NULL) a directive that would
 // take one writes nothing, so a forced text can never read garbage.
-void write_message(const char *fmt, va_list *ap) {
+// Without directives the text is shown as it is; scroll lets a line feed
+// at its very start through as one.
+void write_message(const char *fmt, va_list *ap, bool directives = true, bool scroll = true) {
     if (!discmd) return;
     term.t_setfor(gfcolor);
     term.t_setback(gbcolor);
@@ -94,12 +106,20 @@ void write_message(const char *fmt, va_list *ap) {
         term.t_flush();
     }
     movecursor(term.t_nrow, 0);
+    utf8_columns_reset();
     lastptr = lastmesg;
     lastmesg[0] = '\0';
 
     for (const char *p = fmt; p != nullptr && *p != '\0'; ++p) {
         unsigned char c = (unsigned char)*p;
-        if (c != '%') {
+        if (p == fmt && c == '\n' && scroll) {
+            // The line feed that pushes the screen up a row, keeping an
+            // error report above what comes next.
+            mlout(c);
+            ++ttcol;
+            continue;
+        }
+        if (c != '%' || !directives) {
             put_counted(c);
             continue;
         }
@@ -152,6 +172,13 @@ void mlforce(const char *s) {
 
 void mlabort(const char *s) { mlforce(s); }
 
+void mltext(const char *s) {
+    int old = discmd;
+    discmd = TRUE;
+    write_message(s, nullptr, false, false);
+    discmd = old;
+}
+
 void mlerase() {
     movecursor(term.t_nrow, 0);
     if (!discmd) return;
@@ -173,6 +200,18 @@ void mlferase() {
     discmd = TRUE;
     mlerase();
     discmd = old;
+}
+
+int rdonly() {
+    term.t_beep();
+    mlwrite("[Key illegal in VIEW mode]");
+    return FALSE;
+}
+
+int resterr() {
+    term.t_beep();
+    mlwrite("[That command is RESTRICTED]");
+    return FALSE;
 }
 
 }  // namespace norvik

@@ -1,25 +1,15 @@
-// The message line: the bottom row, written straight to the terminal.
+// The message line: the bottom row, written straight to the terminal. The
+// reporting functions are declared in base/message.h; this is the state
+// behind them.
 #pragma once
 
-#include "text/limits.h"
+#include "base/limits.h"
+#include "base/message.h"
+#include "base/settings.h"  // the settings once declared here
 
 namespace norvik {
 
-extern int discmd;
-extern int mpresf;
-extern char lastmesg[NSTRING];
-
-void mlwrite(const char *fmt, ...);
-void mlforce(const char *s);
-void mlabort(const char *s);
-void mlerase();
-void mlferase();
-void mlout(int c);
-void mlputs(const char *s);
-void mlputi(int i, int radix);
-void mlputli(long l, int radix);
-void mlputf(int s);
-// Back to the start-up state (no message shown, lastmesg empty).
-void message_reset();
+extern int mpresf;              // a message is on the bottom row
+extern char lastmesg[NSTRING];  // "$lastmesg": the last message written
 
 }  // namespace norvik

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/message.h"
+#include "base/settings.h"
+#include "base/version.h"
 #include "command/keys.h"
-#include "command/loop.h"
-#include "command/version.h"
-#include "display/message.h"
 #include "display/redisplay.h"
 #include "host/date.h"
 #include "terminal/term.h"
@@ -15,10 +15,6 @@
 
 namespace norvik {
 
-int timeflag = FALSE;
-int posflag = FALSE;
-int hilite = 10;
-int popflag = TRUE;
 char lasttime[6];
 
 namespace {
@@ -40,17 +36,13 @@ int display_col(const LINE *lp, int pos) {
     int col = 0;
     int ts = tabsize > 0 ? tabsize : 1;
     if (pos > llength(lp)) pos = llength(lp);
-    for (int i = 0; i < pos; ++i) col = next_column(col, lgetc(lp, i), ts, disphigh != 0);
+    for (int i = 0; i < pos;) col = unit_column(lp, &i, col, ts, disphigh != 0);
     return col;
 }
 
 }  // namespace
 
 void modeline_reset() {
-    timeflag = FALSE;
-    posflag = FALSE;
-    hilite = 10;
-    popflag = TRUE;
     lasttime[0] = '\0';
 }
 

@@ -1,15 +1,12 @@
 // Mode lines, the highlighting between two marks, and the paged pop-up.
 #pragma once
 
+#include "base/settings.h"  // the settings once declared here
 #include "text/records.h"
 
 namespace norvik {
 
-extern int timeflag;  // "$timeflag"
-extern int posflag;   // "$posflag"
-extern int hilite;    // "$hilight"
-extern int popflag;   // "$popflag"
-extern char lasttime[6];
+extern char lasttime[6];  // the time text last put into a mode line
 
 void modeline(WINDOW *wp);
 void getdtime(char *ts);

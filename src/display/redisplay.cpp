@@ -13,6 +13,7 @@
 #include "display/window.h"
 #include "terminal/term.h"
 #include "text/columns.h"
+#include "text/utf8.h"
 
 namespace norvik {
 
@@ -22,12 +23,6 @@ int currow, curcol;
 int lbound;
 int sgarbf = TRUE;
 
-int modeflag = TRUE;
-int sscroll = FALSE;
-int hscroll = TRUE;
-int hjump = 1;
-int disphigh = FALSE;
-int gfcolor = 7, gbcolor = 0;
 
 namespace {
 
@@ -107,7 +102,7 @@ int ncols() {
 int tabstop() { return tabsize > 0 ? tabsize : 1; }
 
 VIDEO *alloc_row() {
-    return static_cast<VIDEO *>(std::calloc(1, offsetof(VIDEO, v_text) + (size_t)vcols + 1));
+    return static_cast<VIDEO *>(std::calloc(1, offsetof(VIDEO, v_text) + ((size_t)vcols + 1) * sizeof(CELL)));
 }
 
 void free_rows(VIDEO **rows) {
@@ -133,26 +128,107 @@ void free_scratch() {
     coltmp = nullptr;
 }
 
-void blank_row(VIDEO *vp) { std::memset(vp->v_text, ' ', (size_t)vcols); }
+void blank_row(VIDEO *vp) { cells_blank(vp->v_text, vcols); }
+
+// Store a cell; a double-width character it overwrites half of loses its
+// other half too, so a row never holds half a character.
+inline void set_cell(VIDEO *vp, int col, CELL c) {
+    CELL *t = vp->v_text;
+    if (t[col] == CELL_TAIL && col > 0)
+        t[col - 1] = CELL_BLANK;
+    else if (col + 1 < vcols && t[col + 1] == CELL_TAIL)
+        t[col + 1] = CELL_BLANK;
+    t[col] = c;
+}
+
+// The writer's state between the bytes of a UTF-8 character: the bytes
+// of one not yet complete, and the cell a joining mark would join (-1:
+// none, or not stored).
+struct Pending {
+    unsigned char bytes[4];
+    int have = 0;
+    int want = 0;
+    bool joinable = false;
+    int lastcol = -1;
+};
+Pending pend;
+
+void reset_pending() { pend = Pending(); }
 
 // Store one screen character at the virtual cursor: hidden left of the
 // window, "$" in the last column once the row is full.
-inline void vtstore(VIDEO *vp, int c) {
+inline void vtstore(VIDEO *vp, CELL c) {
     int nc = ncols();
     if (vtcol >= nc)
-        vp->v_text[nc - 1] = '$';
+        set_cell(vp, nc - 1, '$');
     else if (vtcol >= 0)
-        vp->v_text[vtcol] = (unsigned char)c;
+        set_cell(vp, vtcol, c);
     ++vtcol;
 }
 
-void vtputc_row(VIDEO *vp, int ch) {
-    unsigned char c = (unsigned char)ch;
+// A printable character of width 1 or 2 at the virtual cursor. One that
+// does not fit at the right edge leaves the edge marker; the half of one
+// left of the window shows as a blank.
+void store_char(VIDEO *vp, CELL c, int width) {
+    int nc = ncols();
+    pend.lastcol = -1;
+    pend.joinable = true;
+    if (width == 2 && vtcol == nc - 1) {
+        set_cell(vp, nc - 1, '$');
+        vtcol += 2;
+        return;
+    }
+    if (vtcol >= 0 && vtcol < nc) pend.lastcol = vtcol;
+    if (width == 2 && vtcol == -1) {
+        set_cell(vp, 0, CELL_BLANK);
+        pend.lastcol = -1;
+        vtcol += 2;
+        return;
+    }
+    vtstore(vp, c);
+    if (width == 2) vtstore(vp, CELL_TAIL);
+}
+
+void vtputc_byte(VIDEO *vp, unsigned char c);
+
+// Bytes of an incomplete or invalid sequence, each in its escape form.
+void flush_pending(VIDEO *vp) {
+    int n = pend.have;
+    pend.have = 0;
+    for (int k = 0; k < n; ++k) vtputc_byte(vp, pend.bytes[k]);
+}
+
+// A complete valid character (bytes in pend).
+void put_character(VIDEO *vp, unsigned cp) {
+    int width = utf8_width(cp);
+    if (width < 0) {
+        flush_pending(vp);
+        return;
+    }
+    int len = pend.have;
+    pend.have = 0;
+    if (width == 0) {
+        if (pend.joinable) {
+            if (pend.lastcol >= 0) vp->v_text[pend.lastcol] = cell_join(vp->v_text[pend.lastcol], pend.bytes, len);
+            return;
+        }
+        // Nothing to join: drawn on a blank of its own.
+        store_char(vp, cell_join(CELL_BLANK, pend.bytes, len), 1);
+        return;
+    }
+    store_char(vp, cp, width);
+}
+
+// One byte as today's display shows it: a tab, a control, an escaped
+// high byte, or the byte itself.
+void vtputc_byte(VIDEO *vp, unsigned char c) {
+    pend.joinable = false;
+    pend.lastcol = -1;
     if (c == '\t') {
         int target = next_column(taboff + vtcol, c, tabstop()) - taboff;
         int nc = ncols();
         if (vtcol >= nc) {
-            vp->v_text[nc - 1] = '$';
+            set_cell(vp, nc - 1, '$');
             vtcol = target;
             return;
         }
@@ -161,10 +237,16 @@ void vtputc_row(VIDEO *vp, int ch) {
         if (vtcol < target) vtcol = target;
         return;
     }
-    if (disphigh && c >= 0x80) {
+    // In UTF-8 mode a high byte here is not part of a valid character:
+    // always escaped, so it cannot upset the terminal's decoding.
+    if ((disphigh || utf8_mode) && c >= 0x80) {
         vtstore(vp, '^');
         vtstore(vp, '!');
         c = (unsigned char)(c - 0x80);
+    } else if (c >= 0x20 && c != 0x7F) {
+        // A printable ASCII character, which marks after it join.
+        pend.joinable = true;
+        if (vtcol >= 0 && vtcol < ncols()) pend.lastcol = vtcol;
     }
     if (c < 0x20 || c == 0x7F) {
         vtstore(vp, '^');
@@ -174,27 +256,68 @@ void vtputc_row(VIDEO *vp, int ch) {
     }
 }
 
+// Write one byte of text. In UTF-8 mode the bytes of a character gather
+// until it is complete; a byte that breaks a sequence shows the bytes so
+// far escaped.
+void vtputc_row(VIDEO *vp, int ch) {
+    unsigned char c = (unsigned char)ch;
+    if (!utf8_mode) {
+        vtputc_byte(vp, c);
+        return;
+    }
+    if (pend.have > 0) {
+        if ((c & 0xC0) == 0x80) {
+            pend.bytes[pend.have++] = c;
+            if (pend.have < pend.want) return;
+            unsigned cp;
+            if (utf8_decode(pend.bytes, pend.have, &cp) == pend.have)
+                put_character(vp, cp);
+            else
+                flush_pending(vp);
+            return;
+        }
+        flush_pending(vp);
+    }
+    if (c >= 0xC2 && c <= 0xF4) {
+        pend.bytes[0] = c;
+        pend.have = 1;
+        pend.want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        return;
+    }
+    vtputc_byte(vp, c);
+}
+
 // Draw a line's bytes from the virtual cursor. Once the row is full only
 // the "$" can change, so the rest of a long line is not walked.
 void put_line(VIDEO *vp, const LINE *lp) {
     int nc = ncols();
     int n = llength(lp);
     int ts = tabstop();
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n;) {
         if (vtcol >= nc) {
-            vp->v_text[nc - 1] = '$';
+            set_cell(vp, nc - 1, '$');
             return;
         }
-        unsigned char c = lgetc(lp, i);
         if (vtcol < 0) {
             // Hidden left of the window: only the column matters.
-            int next = next_column(taboff + vtcol, c, ts, disphigh != 0) - taboff;
+            int after = i;
+            int next = unit_column(lp, &after, taboff + vtcol, ts, disphigh != 0) - taboff;
             if (next <= 0) {
                 vtcol = next;
+                i = after;
+                pend.joinable = false;
                 continue;
             }
         }
-        vtputc_row(vp, c);
+        if (!utf8_mode) {
+            vtputc_row(vp, lgetc(lp, i++));
+            continue;
+        }
+        // One character (unit) at a time, so the edge is tested only
+        // between characters.
+        int end = lnext(lp, i);
+        while (i < end) vtputc_row(vp, lgetc(lp, i++));
+        flush_pending(vp);
     }
 }
 
@@ -234,15 +357,23 @@ void set_rev(int state) {
 
 inline bool same_cell(const VIDEO *a, const VIDEO *b, int c) { return a->v_text[c] == b->v_text[c]; }
 inline bool same_cell_at(const VIDEO *vp, int c, int d) { return vp->v_text[c] == vp->v_text[d]; }
-inline bool blank_cell(const VIDEO *vp, int c) { return vp->v_text[c] == ' '; }
-inline int cell_bytes(const VIDEO *, int) { return 1; }
-// A cell the terminal can repeat: one plain printable character.
-inline bool repeatable_cell(const VIDEO *vp, int c) { return vp->v_text[c] > 0x20 && vp->v_text[c] < 0x7F; }
-inline void send_cell(const VIDEO *vp, int c) { term.t_putchar(vp->v_text[c]); }
-inline void copy_cells(VIDEO *to, const VIDEO *from, int c, int n) {
-    std::memcpy(to->v_text + c, from->v_text + c, (size_t)n);
+inline bool blank_cell(const VIDEO *vp, int c) { return vp->v_text[c] == CELL_BLANK; }
+inline bool tail_cell(const VIDEO *vp, int c) { return vp->v_text[c] == CELL_TAIL; }
+// The bytes sending the cell takes (none for the right half of a
+// double-width character).
+inline int cell_size(const VIDEO *vp, int c) {
+    CELL v = vp->v_text[c];
+    if (v < 0x80) return 1;
+    unsigned char buf[64];
+    return cell_bytes(v, buf, (int)sizeof buf);
 }
-inline void blank_cells(VIDEO *vp, int c, int n) { std::memset(vp->v_text + c, ' ', (size_t)n); }
+// A cell the terminal can repeat: one plain printable ASCII character.
+inline bool repeatable_cell(const VIDEO *vp, int c) { return vp->v_text[c] > 0x20 && vp->v_text[c] < 0x7F; }
+inline void send_cell(const VIDEO *vp, int c) { cell_put(vp->v_text[c]); }
+inline void copy_cells(VIDEO *to, const VIDEO *from, int c, int n) {
+    std::memcpy(to->v_text + c, from->v_text + c, (size_t)n * sizeof(CELL));
+}
+inline void blank_cells(VIDEO *vp, int c, int n) { cells_blank(vp->v_text + c, n); }
 
 // ---- Row writer ----------------------------------------------------------
 //
@@ -267,8 +398,13 @@ public:
 
     long cost() const { return cost_; }
 
+    // A column must be sent when its character or its reverse state
+    // differs, or that of the other half of a double-width character on
+    // either row.
     bool differs(int c) const {
-        return full_ || !same_cell(vp_, pp_, c) || in_span(vp_, c) != in_span(pp_, c);
+        if (cell_differs(c)) return true;
+        if (c > 0 && (tail_cell(vp_, c) || tail_cell(pp_, c)) && cell_differs(c - 1)) return true;
+        return c + 1 < nc_ && (tail_cell(vp_, c + 1) || tail_cell(pp_, c + 1)) && cell_differs(c + 1);
     }
 
     // Write the columns of [from, to) that differ.
@@ -314,6 +450,10 @@ public:
     }
 
 private:
+    bool cell_differs(int c) const {
+        return full_ || !same_cell(vp_, pp_, c) || in_span(vp_, c) != in_span(pp_, c);
+    }
+
     VIDEO *phys() const { return const_cast<VIDEO *>(pp_); }
 
     void go(int c) {
@@ -345,7 +485,7 @@ private:
 
     void put(int c) {
         set_reverse(in_span(vp_, c));
-        cost_ += cell_bytes(vp_, c);
+        cost_ += cell_size(vp_, c);
         if (send_) {
             send_cell(vp_, c);
             copy_cells(phys(), vp_, c, 1);
@@ -363,7 +503,7 @@ private:
                 bool r = in_span(vp_, k);
                 if (r != rev) again += rev_costs[r ? 1 : 0];
                 rev = r;
-                again += cell_bytes(vp_, k);
+                again += cell_size(vp_, k);
             }
             if (again <= move_cost(crow_, ccol_, row_, c)) {
                 while (ccol_ < c) put(ccol_);
@@ -376,7 +516,7 @@ private:
     // n cells from c showing one character: written, repeated or (blanks)
     // erased, whichever is shortest; more follows when `more`.
     void run(int c, int n, bool more) {
-        long write_cost = (long)n * cell_bytes(vp_, c);
+        long write_cost = (long)n * cell_size(vp_, c);
         long rep = NO_WAY, erase = NO_WAY;
         if (n >= 2 && c + n <= nc_ - 2 && repeatable_cell(vp_, c)) rep = repeat_cost(n);
         if (n >= 2 && blank_cell(vp_, c) && !in_span(vp_, c) && plain_)
@@ -622,11 +762,6 @@ int vtinit() {
     ttrow = ttcol = -1;
     currow = curcol = lbound = 0;
     sgarbf = TRUE;
-    modeflag = TRUE;
-    sscroll = FALSE;
-    hscroll = TRUE;
-    hjump = 1;
-    disphigh = FALSE;
     gfcolor = 7;
     gbcolor = 0;
     revstate = FALSE;
@@ -709,6 +844,7 @@ int vttidy() {
 void vtmove(int row, int col) {
     vtrow = row;
     vtcol = col;
+    reset_pending();
 }
 
 void vtputc(int c) {
@@ -723,9 +859,12 @@ void vtputc(int c) {
 void vteeol() {
     VIDEO *vp = vrow(vtrow);
     int nc = ncols();
+    if (vp != nullptr && pend.have > 0) flush_pending(vp);
+    reset_pending();
     if (vp != nullptr && vtcol < nc) {
         int from = vtcol < 0 ? 0 : vtcol;
-        std::memset(vp->v_text + from, ' ', (size_t)(nc - from));
+        set_cell(vp, from, CELL_BLANK);
+        cells_blank(vp->v_text + from, nc - from);
     }
     if (vtcol < nc) vtcol = nc;
 }
@@ -914,7 +1053,7 @@ void updpos() {
     LINE *dp = wp->w_dotp;
     int n = wp->w_doto;
     if (n > llength(dp)) n = llength(dp);
-    for (int i = 0; i < n; ++i) col = next_column(col, lgetc(dp, i), ts, disphigh != 0);
+    for (int i = 0; i < n;) col = unit_column(dp, &i, col, ts, disphigh != 0);
     curcol = col - wp->w_fcol;
 
     int nc = ncols();
@@ -971,7 +1110,7 @@ void updext() {
     put_line(vp, curwp->w_dotp);
     vteeol();
     taboff = 0;
-    vp->v_text[0] = '$';
+    set_cell(vp, 0, '$');
     vp->v_flag |= ROW_EXTENDED | ROW_CHANGED;
 }
 
@@ -1052,23 +1191,23 @@ void shift_row(int row, VIDEO *vp, VIDEO *pp, int first, int last) {
     int span = last - first;
     if (span <= MOVE_COST + 2 || has_span(vp) || has_span(pp)) return;
     if (vp->v_fcolor != gfcolor || vp->v_bcolor != gbcolor) return;
-    const unsigned char *nv = vp->v_text + first;
-    const unsigned char *ov = pp->v_text + first;
+    const CELL *nv = vp->v_text + first;
+    const CELL *ov = pp->v_text + first;
     int limit = span - 1 < MAX_SHIFT ? span - 1 : MAX_SHIFT;
     for (int k = 1; k <= limit; ++k) {
         if (span - k <= MOVE_COST + 2) return;  // writing the rest is as cheap
-        if (term.t_insch != nullptr && std::memcmp(ov, nv + k, (size_t)(span - k)) == 0) {
+        if (term.t_insch != nullptr && std::memcmp(ov, nv + k, (size_t)(span - k) * sizeof(CELL)) == 0) {
             movecursor(row, first);
             term.t_insch(k);
-            std::memmove(pp->v_text + first + k, pp->v_text + first, (size_t)(nc - first - k));
-            std::memset(pp->v_text + first, ' ', (size_t)k);
+            std::memmove(pp->v_text + first + k, pp->v_text + first, (size_t)(nc - first - k) * sizeof(CELL));
+            cells_blank(pp->v_text + first, k);
             return;
         }
-        if (term.t_delch != nullptr && std::memcmp(ov + k, nv, (size_t)(span - k)) == 0) {
+        if (term.t_delch != nullptr && std::memcmp(ov + k, nv, (size_t)(span - k) * sizeof(CELL)) == 0) {
             movecursor(row, first);
             term.t_delch(k);
-            std::memmove(pp->v_text + first, pp->v_text + first + k, (size_t)(nc - first - k));
-            std::memset(pp->v_text + nc - k, ' ', (size_t)k);
+            std::memmove(pp->v_text + first, pp->v_text + first + k, (size_t)(nc - first - k) * sizeof(CELL));
+            cells_blank(pp->v_text + nc - k, k);
             return;
         }
     }

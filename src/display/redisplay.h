@@ -1,6 +1,8 @@
 // The virtual and physical screens and the lazy update between them.
 #pragma once
 
+#include "base/settings.h"  // the settings once declared here
+#include "display/cell.h"
 #include "text/records.h"
 
 namespace norvik {
@@ -17,21 +19,15 @@ struct VIDEO {
     int v_rbcolor;
     int v_left;
     int v_right;
-    unsigned char v_text[1];  // t_mcol bytes, allocated with the record
+    CELL v_text[1];  // t_mcol cells, allocated with the record
 };
 
-extern int vtrow, vtcol, taboff;
-extern int ttrow, ttcol;
-extern int currow, curcol;
-extern int lbound;
-extern int sgarbf;
+extern int vtrow, vtcol, taboff;  // vtputc position; tab offset of the row
+extern int ttrow, ttcol;  // the terminal cursor, -1 when unknown
+extern int currow, curcol;  // dot's screen row and display column
+extern int lbound;  // first column shown of a line scrolled sideways
+extern int sgarbf;  // redraw the whole screen at the next update
 
-extern int modeflag;  // "$modeflag"
-extern int sscroll;   // "$sscroll"
-extern int hscroll;   // "$hscroll"
-extern int hjump;     // "$hjump"
-extern int disphigh;  // "$disphigh"
-extern int gfcolor, gbcolor;
 
 int vtinit();
 void vtfree();

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "command/loop.h"
-#include "command/util.h"
-#include "display/message.h"
+#include "base/message.h"
+#include "base/settings.h"
+#include "base/strings.h"
 #include "display/modeline.h"
 #include "display/redisplay.h"
 #include "display/window.h"

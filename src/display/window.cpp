@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "command/util.h"
+#include "base/strings.h"
 #include "display/message.h"
 #include "display/modeline.h"
 #include "display/redisplay.h"

@@ -5,7 +5,7 @@
 
 namespace norvik {
 
-extern WINDOW *swindow;
+extern WINDOW *swindow;  // the window "save-window" remembered
 
 int reposition(int f, int n);  // "redraw-display"
 int refresh(int f, int n);     // "clear-and-redraw"

@@ -1,6 +1,6 @@
 #include "edit/cmode.h"
 
-#include "command/loop.h"
+#include "base/settings.h"
 #include "display/redisplay.h"
 #include "edit/editing.h"
 #include "edit/motion.h"

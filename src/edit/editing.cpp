@@ -1,10 +1,12 @@
 #include "edit/editing.h"
 
 #include <climits>
+#include <cstring>
 
+#include "base/interrupt.h"
+#include "base/message.h"
 #include "command/keys.h"
 #include "command/loop.h"
-#include "display/message.h"
 #include "edit/cmode.h"
 #include "edit/motion.h"
 #include "macro/exec.h"
@@ -18,13 +20,8 @@
 
 namespace norvik {
 
-int stabsize;
-
-void editing_reset() { stabsize = 0; }
 
 namespace {
-
-bool in_view_mode() { return (curbp->b_mode & MODE_VIEW) != 0; }
 
 // A count turned around for the opposite direction, without overflowing.
 int reversed(int n) { return n == INT_MIN ? INT_MAX : -n; }
@@ -33,6 +30,28 @@ int reversed(int n) { return n == INT_MIN ? INT_MAX : -n; }
 int char_at_dot() {
     if (curwp->w_doto == llength(curwp->w_dotp)) return '\r';
     return lgetc(curwp->w_dotp, curwp->w_doto);
+}
+
+// Bytes from dot over n characters forward, a line end counting one; one
+// more than there are when the buffer ends first, so that the deletion
+// fails there as it does for bytes.
+long bytes_forward(int n) {
+    LINE *lp = curwp->w_dotp;
+    int off = curwp->w_doto;
+    long count = 0;
+    for (; n > 0; --n) {
+        if (lp == curbp->b_linep) return count + 1;
+        if (off == llength(lp)) {
+            lp = lforw(lp);
+            off = 0;
+            ++count;
+        } else {
+            int next = lnext(lp, off);
+            count += next - off;
+            off = next;
+        }
+    }
+    return count;
 }
 
 // Deletions given an argument collect in the kill buffer, a run of them
@@ -52,12 +71,12 @@ int string_count(int f, int n) {
 }  // namespace
 
 int newline(int, int n) {
-    if (in_view_mode()) return rdonly();
     if (n < 0) return FALSE;
     if (n == 1 && (curbp->b_mode & MODE_CMODE) && curwp->w_dotp != curbp->b_linep) return cinsert();
     if ((curbp->b_mode & MODE_WRAP) && fillcol > 0 && getccol(FALSE) > fillcol)
         execkey(&wraphook, FALSE, 1);
     while (n-- > 0) {
+        if (interrupted()) return interrupt_abort();
         int status = lnewline();
         if (status != TRUE) return status;
     }
@@ -65,9 +84,9 @@ int newline(int, int n) {
 }
 
 int indent(int, int n) {
-    if (in_view_mode()) return rdonly();
     if (n < 0) return FALSE;
     while (n-- > 0) {
+        if (interrupted()) return interrupt_abort();
         LINE *lp = curwp->w_dotp;
         int col = 0;
         for (int i = 0; i < llength(lp); ++i) {
@@ -83,10 +102,10 @@ int indent(int, int n) {
 }
 
 int openline(int f, int n) {
-    if (in_view_mode()) return rdonly();
     if (n < 0) return FALSE;
     if (n == 0) return TRUE;
     for (int i = 0; i < n; ++i) {
+        if (interrupted()) return interrupt_abort();
         int status = lnewline();
         if (status != TRUE) return status;
     }
@@ -94,7 +113,6 @@ int openline(int f, int n) {
 }
 
 int deblank(int, int) {
-    if (in_view_mode()) return rdonly();
     LINE *lp1 = curwp->w_dotp;
     while (llength(lp1) == 0 && lback(lp1) != curbp->b_linep) lp1 = lback(lp1);
     long count = 0;
@@ -107,23 +125,27 @@ int deblank(int, int) {
 }
 
 int forwdel(int f, int n) {
-    if (in_view_mode()) return rdonly();
     if (n < 0) return backdel(f, reversed(n));
     if (f != FALSE) start_kill();
-    return ldelete(n, f);
+    if (!utf8_mode) return ldelete(n, f);
+    int status = ldelete(bytes_forward(n), f);
+    dot_on_character();
+    return status;
 }
 
 int backdel(int f, int n) {
-    if (in_view_mode()) return rdonly();
     if (n < 0) return forwdel(f, reversed(n));
     if (f != FALSE) start_kill();
     int status = backchar(f, n);
-    if (status == TRUE) status = ldelete(n, f);
+    if (status == TRUE && !utf8_mode) return ldelete(n, f);
+    if (status == TRUE) {
+        status = ldelete(bytes_forward(n), f);
+        dot_on_character();
+    }
     return status;
 }
 
 int killtext(int f, int n) {
-    if (in_view_mode()) return rdonly();
     start_kill();
 
     LINE *dotp = curwp->w_dotp;
@@ -155,22 +177,32 @@ int killtext(int f, int n) {
 }
 
 int twiddle(int, int) {
-    if (in_view_mode()) return rdonly();
     LINE *dotp = curwp->w_dotp;
     int doto = curwp->w_doto;
+    bool at_end = doto == llength(dotp);
     // At the end of a line the two characters before dot change places.
-    if (doto == llength(dotp)) --doto;
+    if (at_end) {
+        if (doto == 0) return FALSE;
+        doto = lprev(dotp, doto);
+    }
     if (doto < 1) return FALSE;
-    unsigned char right = lgetc(dotp, doto);
-    unsigned char left = lgetc(dotp, doto - 1);
-    lputc(dotp, doto - 1, right);
-    lputc(dotp, doto, left);
+    int left = lprev(dotp, doto);
+    int end = lnext(dotp, doto);
+    int leftlen = doto - left;
+    int rightlen = end - doto;
+    unsigned char swapped[2 * 64];
+    if (leftlen + rightlen > (int)sizeof swapped) return FALSE;  // only joined marks make units this long
+    std::memcpy(swapped, dotp->l_text + doto, (size_t)rightlen);
+    std::memcpy(swapped + rightlen, dotp->l_text + left, (size_t)leftlen);
+    for (int k = 0; k < leftlen + rightlen; ++k) lputc(dotp, left + k, swapped[k]);
+    // Dot stays between the two, which is now after the one moved left.
+    if (!at_end) curwp->w_doto = left + rightlen;
+    dot_on_character();
     lchange(WIN_EDIT);
     return TRUE;
 }
 
 int quote(int, int n) {
-    if (in_view_mode()) return rdonly();
     int c = getkey();
     if (n < 0) return FALSE;
     if (n == 0) return TRUE;
@@ -179,6 +211,7 @@ int quote(int, int n) {
         cmdstr(c, name);
         int status = TRUE;
         while (n-- > 0 && (status = linstr(name)) == TRUE) {
+            if (interrupted()) return interrupt_abort();
         }
         return status;
     }
@@ -190,7 +223,10 @@ int istring(int f, int n) {
     int status = nextarg("String to insert: ", text, NPAT, sterm);
     if (status != TRUE) return status;
     status = TRUE;
-    for (int count = string_count(f, n); count > 0 && status == TRUE; --count) status = linstr(text);
+    for (int count = string_count(f, n); count > 0 && status == TRUE; --count) {
+        if (interrupted()) return interrupt_abort();
+        status = linstr(text);
+    }
     return status;
 }
 
@@ -199,7 +235,10 @@ int ovstring(int f, int n) {
     int status = nextarg("String to overwrite: ", text, NPAT, sterm);
     if (status != TRUE) return status;
     status = TRUE;
-    for (int count = string_count(f, n); count > 0 && status == TRUE; --count) status = lover(text);
+    for (int count = string_count(f, n); count > 0 && status == TRUE; --count) {
+        if (interrupted()) return interrupt_abort();
+        status = lover(text);
+    }
     return status;
 }
 
@@ -252,11 +291,10 @@ int clrmes(int, int) {
 }
 
 int writemsg(int, int) {
-    // Room for the answer with every "%" doubled.
-    char text[2 * NSTRING];
+    char text[NSTRING];
     int status = mlreply("Message to write: ", text, NSTRING - 1);
     if (status != TRUE) return status;
-    mlforce(makelit(text));
+    mltext(text);
     return TRUE;
 }
 
@@ -296,6 +334,30 @@ int getfence(int, int) {
     curwp->w_doto = oldoff;
     term.t_beep();
     return FALSE;
+}
+
+int insspace(int f, int n) {
+    int status = linsert(n, ' ');
+    if (status != TRUE) return status;
+    return backchar(f, n);
+}
+
+int putctext(const char *s) {
+    curwp->w_doto = 0;
+    int status = killtext(TRUE, 1);
+    if (status != TRUE) return status;
+    // Killing the last line took the line itself: its text goes back as
+    // the last line, without an empty line appearing after it.
+    bool was_last = curwp->w_dotp == curbp->b_linep;
+    status = linstr(s);
+    if (status != TRUE) return status;
+    if (was_last && curwp->w_dotp != curbp->b_linep) {
+        curwp->w_doto = 0;
+        return TRUE;
+    }
+    status = lnewline();
+    backline(TRUE, 1);
+    return status;
 }
 
 }  // namespace norvik

@@ -4,11 +4,9 @@
 // message line and the matching fence.
 #pragma once
 
+#include "base/settings.h"  // the settings once declared here
+
 namespace norvik {
-
-extern int stabsize;  // "$softtab": soft tab stops, 0 for real tabs
-
-void editing_reset();  // the settings above to their start values (start-up)
 
 // Position 0..15 of the colour called exactly name (upper case), or -1.
 int lookup_color(const char *name);
@@ -29,6 +27,10 @@ int twiddle(int f, int n);   // "transpose-characters"
 int quote(int f, int n);     // "quote-character"
 int istring(int f, int n);   // "insert-string"
 int ovstring(int f, int n);  // "overwrite-string"
+int insspace(int f, int n);  // "insert-space"
+
+// Replace the text of the dot line with s ("$line"): kill it, insert s.
+int putctext(const char *s);
 
 // Tabs (tab_convert.cpp for the three conversions).
 int tab(int f, int n);    // "handle-tab"

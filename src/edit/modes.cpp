@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "display/message.h"
+#include "base/message.h"
 #include "display/redisplay.h"
 #include "edit/editing.h"
 #include "prompt/prompt.h"

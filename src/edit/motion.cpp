@@ -3,9 +3,10 @@
 #include <climits>
 #include <cstring>
 
-#include "command/loop.h"
-#include "command/util.h"
-#include "display/message.h"
+#include "base/command_flags.h"
+#include "base/message.h"
+#include "base/settings.h"
+#include "base/strings.h"
 #include "edit/word.h"
 #include "macro/convert.h"
 #include "prompt/prompt.h"
@@ -15,15 +16,9 @@
 namespace norvik {
 
 int curgoal;
-int overlap = 2;
-char paralead[128] = " \t";
-char fmtlead[128];
 
 void motion_reset() {
     curgoal = 0;
-    overlap = 2;
-    bytecopy(paralead, " \t", (int)sizeof paralead - 1);
-    fmtlead[0] = '\0';
 }
 
 namespace {
@@ -67,7 +62,7 @@ int forwchar(int f, int n) {
             curwp->w_doto = 0;
             curwp->w_flag |= WIN_MOVE;
         } else {
-            ++curwp->w_doto;
+            curwp->w_doto = lnext(curwp->w_dotp, curwp->w_doto);
         }
     }
     return TRUE;
@@ -83,7 +78,7 @@ int backchar(int f, int n) {
             curwp->w_doto = llength(lp);
             curwp->w_flag |= WIN_MOVE;
         } else {
-            --curwp->w_doto;
+            curwp->w_doto = lprev(curwp->w_dotp, curwp->w_doto);
         }
     }
     return TRUE;
@@ -118,12 +113,20 @@ int backline(int f, int n) {
 int getgoal(LINE *lp) {
     int col = 0;
     int off = 0;
-    for (; off < llength(lp); ++off) {
-        int next = next_column(col, lgetc(lp, off), tabsize);
+    while (off < llength(lp)) {
+        int after = off;
+        int next = unit_column(lp, &after, col, tabsize);
         if (next > curgoal) break;
         col = next;
+        off = after;
     }
     return off;
+}
+
+void dot_on_character() {
+    LINE *lp = curwp->w_dotp;
+    int off = curwp->w_doto;
+    if (!unit_boundary(lp->l_text, llength(lp), off)) curwp->w_doto = lprev(lp, off);
 }
 
 int gotobob(int, int) {

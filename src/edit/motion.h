@@ -1,14 +1,13 @@
 // Cursor motion by characters, lines, pages and paragraphs; the marks.
 #pragma once
 
+#include "base/settings.h"  // the settings once declared here
+
 namespace norvik {
 
-extern int curgoal;
-extern int overlap;
-extern char paralead[128];
-extern char fmtlead[128];
+extern int curgoal;  // goal column of line motion ("$target")
 
-void motion_reset();  // the settings above to their start values (start-up)
+void motion_reset();  // the goal column back to 0 (start-up)
 
 int gotobol(int f, int n);
 int gotoeol(int f, int n);
@@ -28,5 +27,8 @@ int remmark(int f, int n);
 int swapmark(int f, int n);
 int gotomark(int f, int n);
 int getgoal(struct LINE *lp);
+// After an edit that may have joined stray bytes into one character (in
+// UTF-8 mode), move dot back to the start of the character it is inside.
+void dot_on_character();
 
 }  // namespace norvik

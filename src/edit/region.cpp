@@ -3,13 +3,15 @@
 #include <climits>
 #include <cstring>
 
-#include "command/loop.h"
-#include "command/util.h"
-#include "display/message.h"
+#include "base/command_flags.h"
+#include "base/message.h"
+#include "base/strings.h"
 #include "edit/motion.h"
 #include "text/chars.h"
+#include "text/columns.h"
 #include "text/kill_ring.h"
 #include "text/line.h"
+#include "text/undo.h"
 
 namespace norvik {
 
@@ -59,21 +61,23 @@ void kill_prepare() {
     thisflag |= CMD_KILL;
 }
 
-int change_case(int (*convert)(int)) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
+int change_case(int to) {
     REGION r;
     int status = getregion(&r);
     if (status != TRUE) return status;
     lchange(WIN_HARD);
     LINE *lp = r.r_linep;
     int off = r.r_offset;
-    for (long size = r.r_size; size > 0; --size) {
+    for (long size = r.r_size; size > 0;) {
         if (off == llength(lp)) {
             lp = lforw(lp);
             off = 0;
+            --size;
         } else {
-            lputc(lp, off, convert(lgetc(lp, off)));
-            ++off;
+            bool changed;
+            int len = change_case_at(lp, off, to, &changed);
+            off += len;
+            size -= len;
         }
     }
     return TRUE;
@@ -172,7 +176,6 @@ char *getreg(char *buf) {
 }
 
 int killregion(int, int) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     REGION r;
     int status = getregion(&r);
     if (status != TRUE) return status;
@@ -196,12 +199,11 @@ int copyregion(int, int) {
     return TRUE;
 }
 
-int lowerregion(int, int) { return change_case(lowerc); }
+int lowerregion(int, int) { return change_case('L'); }
 
-int upperregion(int, int) { return change_case(upperc); }
+int upperregion(int, int) { return change_case('U'); }
 
 int indent_region(int f, int n) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     int count = tabs_per_line(f, n);
     int k;
     if (region_lines(&k) != TRUE) return TRUE;
@@ -223,7 +225,6 @@ int indent_region(int f, int n) {
 }
 
 int undent_region(int f, int n) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     int count = tabs_per_line(f, n);
     int k;
     if (region_lines(&k) != TRUE) return TRUE;
@@ -297,6 +298,7 @@ int narrow(int, int) {
         wp->w_flag |= WIN_HARD | WIN_MODE;
     });
     bp->b_flag |= BUF_NARROWED;
+    undo_narrowed(bp);
     mlwrite("[Buffer is narrowed]");
     return TRUE;
 }
@@ -346,6 +348,7 @@ int widen(int, int) {
         if (wp->w_bufp == bp) wp->w_flag |= WIN_HARD | WIN_MODE;
     });
     bp->b_flag &= ~BUF_NARROWED;
+    undo_narrowed(bp);
     mlwrite("[Buffer is widened]");
     return TRUE;
 }

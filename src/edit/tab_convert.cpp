@@ -2,7 +2,9 @@
 // count of lines or the lines of the region.
 #include <climits>
 
-#include "command/loop.h"
+#include "base/command_flags.h"
+#include "base/message.h"
+#include "base/settings.h"
 #include "edit/editing.h"
 #include "edit/motion.h"
 #include "edit/region.h"
@@ -39,7 +41,6 @@ bool is_blank(int c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
 int detab(int f, int n) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     int step;
     for (int count = line_count(f, n, &step); count > 0; --count) {
         curwp->w_doto = 0;
@@ -58,7 +59,6 @@ int detab(int f, int n) {
 }
 
 int entab(int f, int n) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     int step;
     for (int count = line_count(f, n, &step); count > 0; --count) {
         curwp->w_doto = 0;
@@ -95,7 +95,6 @@ int entab(int f, int n) {
 }
 
 int trim(int f, int n) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     int step;
     for (int count = line_count(f, n, &step); count > 0; --count) {
         LINE *lp = curwp->w_dotp;

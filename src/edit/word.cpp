@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "command/loop.h"
-#include "display/message.h"
+#include "base/command_flags.h"
+#include "base/message.h"
+#include "base/settings.h"
 #include "edit/motion.h"
 #include "edit/region.h"
 #include "text/chars.h"
@@ -13,6 +14,7 @@
 #include "text/kill_ring.h"
 #include "text/line.h"
 #include "text/records.h"
+#include "text/undo.h"
 
 namespace norvik {
 
@@ -50,22 +52,18 @@ void kill_prepare() {
     thisflag |= CMD_KILL;
 }
 
-// The case commands: convert(first, c) gives the new byte of a word's
-// character, first telling whether it starts the word.
-int case_words(int n, int (*convert)(bool first, int c)) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
+// The case commands: each word's first character goes to case first
+// ('U' or 'L'), the others to case rest.
+int case_words(int n, int first_case, int rest_case) {
     if (n < 0) return FALSE;
     while (n-- > 0) {
         while (!inword())
             if (forwchar(FALSE, 1) == FALSE) return FALSE;
         bool first = true;
         while (inword()) {
-            int c = lgetc(curwp->w_dotp, curwp->w_doto);
-            int to = convert(first, c);
-            if (to != c) {
-                lputc(curwp->w_dotp, curwp->w_doto, to);
-                lchange(WIN_HARD);
-            }
+            bool changed;
+            change_case_at(curwp->w_dotp, curwp->w_doto, first ? first_case : rest_case, &changed);
+            if (changed) lchange(WIN_HARD);
             first = false;
             if (forwchar(FALSE, 1) == FALSE) return FALSE;
         }
@@ -78,11 +76,15 @@ bool counts_as_word(int c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// The column after c in the filler's count: tabs every 8 whatever the
-// display's tab size. A count already beyond any fill column stays put.
-int fill_column_after(int col, unsigned char c) {
-    if (col > INT_MAX - 16) return col;
-    return next_column(col, c, 8);
+// The column after the character at text[*i] in the filler's count, *i
+// moving past it: tabs every 8 whatever the display's tab size. A count
+// already beyond any fill column stays put.
+int fill_column_after(int col, const unsigned char *text, long len, long *i) {
+    int window = len - *i < 64 ? (int)(len - *i) : 64;
+    int step = 0;
+    int next = step_column(text + *i, window, &step, col, 8);
+    *i += step;
+    return col > INT_MAX - 16 ? col : next;
 }
 
 // Move every reference to lp (tops, dots and marks of every window) to
@@ -108,9 +110,8 @@ void move_references(LINE *lp, LINE *to) {
 int insert_run(const unsigned char *text, long len) {
     while (len > 0) {
         int step = len > (1L << 30) ? (1 << 30) : (int)len;
-        int status = linsert(step, ' ');
+        int status = linsert_bytes(text, step);
         if (status != TRUE) return status;
-        std::memcpy(curwp->w_dotp->l_text + curwp->w_doto - step, text, (size_t)step);
         text += step;
         len -= step;
     }
@@ -126,13 +127,14 @@ void word_reset() {
 
 int inword() {
     if (curwp->w_doto == llength(curwp->w_dotp)) return FALSE;
-    unsigned char c = lgetc(curwp->w_dotp, curwp->w_doto);
+    LINE *lp = curwp->w_dotp;
+    unsigned char c = lgetc(lp, curwp->w_doto);
     if (wlflag) return wordlist[c] != 0 ? TRUE : FALSE;
-    return (isletter(c) || (c >= '0' && c <= '9') || c == '_') ? TRUE : FALSE;
+    if (unit_isletter(lp->l_text, llength(lp), curwp->w_doto)) return TRUE;
+    return ((c >= '0' && c <= '9') || c == '_') ? TRUE : FALSE;
 }
 
 int wrapword(int, int) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (backchar(FALSE, 1) == FALSE) return FALSE;
 
     int count = 0;
@@ -199,30 +201,22 @@ int backword(int f, int n) {
     return forwchar(FALSE, 1);
 }
 
-int upperword(int, int n) {
-    return case_words(n, [](bool, int c) { return is_lower(c) ? upperc(c) : c; });
-}
+int upperword(int, int n) { return case_words(n, 'U', 'U'); }
 
-int lowerword(int, int n) {
-    return case_words(n, [](bool, int c) { return is_upper(c) ? lowerc(c) : c; });
-}
+int lowerword(int, int n) { return case_words(n, 'L', 'L'); }
 
-int capword(int, int n) {
-    return case_words(n, [](bool first, int c) {
-        if (first) return is_lower(c) ? upperc(c) : c;
-        return is_upper(c) ? lowerc(c) : c;
-    });
-}
+int capword(int, int n) { return case_words(n, 'U', 'L'); }
 
 int delfword(int, int n) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (n < 0) return FALSE;
     LINE *dotp = curwp->w_dotp;
     int doto = curwp->w_doto;
     long size = 0;
     auto step = [&size]() {
+        LINE *lp = curwp->w_dotp;
+        int off = curwp->w_doto;
         if (forwchar(FALSE, 1) == FALSE) return false;
-        ++size;
+        size += curwp->w_dotp == lp ? curwp->w_doto - off : 1;  // a character's bytes, or a line end
         return true;
     };
 
@@ -258,7 +252,6 @@ int delfword(int, int n) {
 }
 
 int delbword(int, int n) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (n <= 0) return FALSE;
     if (backchar(FALSE, 1) == FALSE) return FALSE;
     long size = 0;
@@ -282,9 +275,15 @@ int delbword(int, int n) {
     // Stopped by the start of the buffer, dot is on the first character,
     // which was counted; otherwise on the blank before the word.
     if (!at_start && forwchar(FALSE, 1) == FALSE) return FALSE;
+    LINE *startp = curwp->w_dotp;
+    int starto = curwp->w_doto;
     if (forward_by(size) == FALSE) return FALSE;
     kill_prepare();
-    return ldelete(-size, TRUE);
+    // The characters counted, in bytes.
+    long bytes = 0;
+    for (LINE *lp = startp; lp != curwp->w_dotp; lp = lforw(lp)) bytes += llength(lp) + 1;
+    bytes += curwp->w_doto - starto;
+    return ldelete(-bytes, TRUE);
 }
 
 void reform(const unsigned char *text, long len, unsigned char *brk) {
@@ -293,7 +292,8 @@ void reform(const unsigned char *text, long len, unsigned char *brk) {
     long i = 0;
     while (i < len) {
         unsigned char c = text[i];
-        col = fill_column_after(col, c);
+        long next = i;
+        col = fill_column_after(col, text, len, &next);
         if (c == ' ' || c == '\t') {
             if (col > fillcol) {
                 brk[i] = 1;
@@ -306,13 +306,12 @@ void reform(const unsigned char *text, long len, unsigned char *brk) {
             col = 0;
             i = word;
         } else {
-            ++i;
+            i = next;
         }
     }
 }
 
 int fillpara(int, int) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (fillcol == 0) {
         mlwrite("No fill column set");
         return FALSE;
@@ -396,6 +395,7 @@ int fillpara(int, int) {
     for (lp = status == TRUE ? bop : lforw(before); lp != stop;) {
         LINE *next = lforw(lp);
         move_references(lp, first);
+        undo_drop_lines(curbp, lp, 1);
         lfree(lp);
         lp = next;
     }
@@ -416,7 +416,6 @@ int fillpara(int, int) {
 }
 
 int killpara(int, int n) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (n < 0) return FALSE;
     while (n-- > 0) {
         gotoeop(FALSE, 1);

@@ -7,7 +7,7 @@ namespace norvik {
 // The user's word characters ("$wchars"): while wlflag is set, exactly
 // the bytes marked in wordlist are word characters.
 extern unsigned char wordlist[256];
-extern int wlflag;
+extern int wlflag;  // wordlist is in force
 
 void word_reset();  // the default word rule again (start-up)
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "command/util.h"
-#include "display/message.h"
+#include "base/message.h"
+#include "base/strings.h"
 #include "files/fileio.h"
 #include "prompt/prompt.h"
 #include "text/records.h"

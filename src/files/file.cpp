@@ -7,10 +7,11 @@
 
 #include <unistd.h>
 
+#include "base/message.h"
+#include "base/strings.h"
 #include "command/bind.h"
+#include "command/buffer_commands.h"
 #include "command/loop.h"
-#include "command/util.h"
-#include "display/message.h"
 #include "display/redisplay.h"
 #include "display/window.h"
 #include "files/crypt.h"
@@ -24,6 +25,7 @@
 #include "text/kill_ring.h"
 #include "text/line.h"
 #include "text/line_blocks.h"
+#include "text/undo.h"
 
 namespace norvik {
 
@@ -68,15 +70,19 @@ void link_after(LINE *prev, LINE *lp) {
     next->l_bp = lp;
 }
 
-// "[" + error notes + verb + count + " line" (+ "s") + "]".
-void show_summary(const char *verb, int status, int nline, BUFFER *bp) {
+// What a summary says after the line count of a buffer written or read
+// with CR LF line ends.
+const char *form_note(const BUFFER *bp) { return bp->b_crlf ? ", CRLF" : ""; }
+
+// "[" + error notes + verb + count + " line" (+ "s") + form + "]".
+void show_summary(const char *verb, int status, int nline, BUFFER *bp, const char *form = "") {
     const char *io = "";
     const char *mem = "";
     if (status == FIO_ERROR) io = "I/O ERROR, ";
     if (status == FIO_NO_MEMORY) mem = "OUT OF MEMORY, ";
     if (status == FIO_ERROR || status == FIO_NO_MEMORY) bp->b_flag |= BUF_TRUNCATED;
     char msg[NSTRING];
-    std::snprintf(msg, sizeof msg, "[%s%s%s%d line%s]", io, mem, verb, nline, nline > 1 ? "s" : "");
+    std::snprintf(msg, sizeof msg, "[%s%s%s%d line%s%s]", io, mem, verb, nline, nline > 1 ? "s" : "", form);
     mlwrite("%s", msg);
 }
 
@@ -172,11 +178,13 @@ int readin(const char *fname, int lockfl) {
     if (status != TRUE) return status;
 
     keyboard_off();
+    bp->b_crlf = FALSE;
     status = ffropen(name);
     if (status == FIO_NOT_FOUND) {
         mlwrite("[New file]");
     } else if (status == FIO_SUCCESS) {
         mlwrite("[Reading file]");
+        LINE *prev = lback(bp->b_linep);
         int nline = 0;
         int nbytes;
         while ((status = ffgetline(&nbytes)) == FIO_SUCCESS) {
@@ -189,8 +197,11 @@ int readin(const char *fname, int lockfl) {
             link_after(lback(bp->b_linep), lp);
             ++nline;
         }
+        // A file cut short by an error keeps the ends of today.
+        if (status == FIO_END) bp->b_crlf = ffreadcrlf();
         ffclose();
-        show_summary("Read ", status, nline, bp);
+        undo_read(bp, prev, nline);
+        show_summary("Read ", status, nline, bp, form_note(bp));
     }
     keyboard_on();
 
@@ -212,6 +223,7 @@ int ifile(const char *fname) {
     bytecopy(name, fname, NFILEN - 1);
     BUFFER *bp = curbp;
     WINDOW *wp = curwp;
+    undo_note_unchanged(bp);
     bp->b_flag |= BUF_CHANGED;
     bp->b_flag &= ~BUF_INVISIBLE;
 
@@ -231,6 +243,7 @@ int ifile(const char *fname) {
     // order, in front of the line that holds the cursor.
     wp->w_dotp = lback(wp->w_dotp);
     wp->w_doto = 0;
+    LINE *prev = wp->w_dotp;
     for (int i = 0; i < MARK_COUNT; ++i) {
         wp->w_markp[i] = wp->w_dotp;
         wp->w_marko[i] = 0;
@@ -249,6 +262,7 @@ int ifile(const char *fname) {
         ++nline;
     }
     ffclose();
+    undo_lines_added(bp, prev, nline);
     wp->w_markp[0] = lforw(wp->w_markp[0]);
     show_summary("Inserted ", status, nline, bp);
 
@@ -329,6 +343,7 @@ int writeout(const char *fname, const char *mode) {
     }
 
     mlwrite("[Writing...]");
+    crlfflag = bp->b_crlf;
     int nline = 0;
     for (LINE *lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp)) {
         status = ffputline((const char *)lp->l_text, llength(lp));
@@ -342,11 +357,12 @@ int writeout(const char *fname, const char *mode) {
         if (status == FIO_SUCCESS) ffkeepattrs(target);
     }
     int cstatus = ffclose();
+    crlfflag = FALSE;
     if (status == FIO_SUCCESS) status = cstatus;
 
     if (status == FIO_SUCCESS) {
         char msg[NSTRING];
-        int len = std::snprintf(msg, sizeof msg, "[Wrote %d line%s", nline, nline > 1 ? "s" : "");
+        int len = std::snprintf(msg, sizeof msg, "[Wrote %d line%s%s", nline, nline > 1 ? "s" : "", form_note(bp));
         if (safe && ffrename(tname, target) != TRUE) {
             // A long name is cut so that the closing bracket still fits.
             const char kept[] = ", saved as ";
@@ -369,6 +385,8 @@ int writeout(const char *fname, const char *mode) {
 
 int filesave(int, int) {
     BUFFER *bp = curbp;
+    // Checked here rather than through the command table: auto-save and
+    // quick-exit run this directly.
     if (bp->b_mode & MODE_VIEW) return rdonly();
     if (!(bp->b_flag & BUF_CHANGED)) return TRUE;
     if (bp->b_fname[0] == '\0') {
@@ -394,15 +412,12 @@ int filesave(int, int) {
 }
 
 int fileread(int, int) {
-    if (restflag) return resterr();
     char name[NFILEN];
     if (!take_name(gtfilename("Read file"), name)) return FALSE;
     return readin(name, TRUE);
 }
 
 int insfile(int, int) {
-    if (restflag) return resterr();
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     char name[NFILEN];
     if (!take_name(gtfilename("Insert file"), name)) return FALSE;
     LINE *before = lback(curwp->w_dotp);
@@ -412,14 +427,12 @@ int insfile(int, int) {
 }
 
 int filefind(int, int) {
-    if (restflag) return resterr();
     char name[NFILEN];
     if (!take_name(gtfilename("Find file"), name)) return FALSE;
     return getfile(name, TRUE);
 }
 
 int viewfile(int, int) {
-    if (restflag) return resterr();
     char name[NFILEN];
     if (!take_name(gtfilename("View file"), name)) return FALSE;
     int status = getfile(name, FALSE);
@@ -431,7 +444,6 @@ int viewfile(int, int) {
 }
 
 int filewrite(int, int) {
-    if (restflag) return resterr();
     char name[NFILEN];
     if (!take_name(gtfilename("Write file: "), name)) return FALSE;
     BUFFER *bp = curbp;
@@ -445,7 +457,6 @@ int filewrite(int, int) {
 }
 
 int fileapp(int, int) {
-    if (restflag) return resterr();
     char name[NFILEN];
     if (!take_name(gtfilename("Append file: "), name)) return FALSE;
     BUFFER *bp = curbp;
@@ -458,7 +469,6 @@ int fileapp(int, int) {
 }
 
 int filename(int, int) {
-    if (restflag) return resterr();
     char name[NFILEN];
     int status = mlreply("Name: ", name, NFILEN);
     if (status == ABORT) return status;

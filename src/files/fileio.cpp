@@ -10,14 +10,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "command/util.h"
-#include "display/message.h"
+#include "base/message.h"
+#include "base/strings.h"
 #include "files/crypt.h"
 
 namespace norvik {
 
 char lterm[NSTRING];
 int cryptflag;
+int crlfflag;
 
 namespace {
 
@@ -34,12 +35,26 @@ int bpos, bend;          // reading: unread bytes are block[bpos..bend)
 char *fline;             // lines that do not lie whole in one block
 int flen;                // capacity of fline
 const char *curline;     // the line delivered last
+int crlf_lines;          // lines read that ended in exactly CR LF
+int other_lines;         // and those that ended otherwise
 
 const char *lasterr = "";  // the error reported last
 
 void report(const char *msg) {
     lasterr = msg;
     mlwrite(msg);
+}
+
+// Count the terminator of a line of n bytes before its newline, then
+// strip the carriage returns at its end. Returns the new length.
+int strip_cr(const char *line, int n) {
+    int k = n;
+    while (k > 0 && line[k - 1] == '\r') --k;
+    if (n - k == 1)
+        ++crlf_lines;
+    else
+        ++other_lines;
+    return k;
 }
 
 // Hand a line to the caller, deciphered when the file is enciphered.
@@ -139,6 +154,8 @@ void ffreset() {
     writing = eofflag = werror = false;
     bpos = bend = 0;
     cryptflag = FALSE;
+    crlfflag = FALSE;
+    crlf_lines = other_lines = 0;
     lterm[0] = '\0';
     lasterr = "";
 }
@@ -156,8 +173,11 @@ int ffropen(const char *fn) {
     writing = false;
     eofflag = false;
     bpos = bend = 0;
+    crlf_lines = other_lines = 0;
     return FIO_SUCCESS;
 }
+
+int ffreadcrlf() { return crlf_lines > 0 && other_lines == 0 ? TRUE : FALSE; }
 
 int ffwopen(const char *fn, const char *mode) {
     close_fd();
@@ -254,6 +274,8 @@ int ffputline(const char *buf, int nbuf) {
     if (ok) {
         if (lterm[0] != '\0')
             ok = put_bytes(lterm, (int)std::strlen(lterm), false);
+        else if (crlfflag)
+            ok = put_bytes("\r\n", 2, false);
         else
             ok = put_bytes("\n", 1, false);
     }
@@ -282,13 +304,13 @@ int ffgetline(int *nbytes) {
                 bpos += n + 1;
                 if (have == 0) {
                     // The whole line lies in the block: deliver it in place.
-                    while (n > 0 && start[n - 1] == '\r') --n;
+                    n = strip_cr((const char *)start, n);
                     start[n] = '\0';
                     return deliver((char *)start, n, nbytes);
                 }
                 if (!carry(start, n, have)) return FIO_NO_MEMORY;
                 have += n;
-                while (have > 0 && fline[have - 1] == '\r') --have;
+                have = strip_cr(fline, have);
                 fline[have] = '\0';
                 return deliver(fline, have, nbytes);
             }

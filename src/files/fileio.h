@@ -1,12 +1,13 @@
 // The line-by-line file layer: one text file open at a time.
 //
 // Reading delivers lines without their terminator (a newline, and any
-// carriage returns just before it); writing puts lterm, or a newline when
-// lterm is empty, after every line. Input and output go through one large
+// carriage returns just before it) and notes whether every line ended in
+// CR LF; writing puts lterm, or a newline (CR LF when crlfflag is set)
+// when lterm is empty, after every line. Input and output go through one large
 // block, so neither costs a system call per line.
 #pragma once
 
-#include "text/limits.h"
+#include "base/limits.h"
 
 namespace norvik {
 
@@ -19,7 +20,13 @@ constexpr int FIO_KEPT_TEMP = 6;
 constexpr int FIO_EXISTS = 7;  // ffwcreate: the name is taken, try another
 
 extern char lterm[NSTRING];  // line terminator; empty means one newline
-extern int cryptflag;
+extern int cryptflag;  // the file being read or written is enciphered
+extern int crlfflag;  // writing: lines end in CR LF unless lterm says otherwise
+
+// TRUE when every line read since ffropen ended in exactly one carriage
+// return before its newline, and there was such a line; a last line
+// without a newline does not count either way.
+int ffreadcrlf();
 
 // Close whatever is open and forget all state (start-up and tests).
 void ffreset();

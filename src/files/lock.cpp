@@ -12,13 +12,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "command/util.h"
-#include "display/message.h"
+#include "base/limits.h"
+#include "base/message.h"
+#include "base/strings.h"
 #include "host/date.h"
 #include "macro/convert.h"
 #include "macro/exec.h"
 #include "prompt/prompt.h"
-#include "text/limits.h"
 
 namespace norvik {
 

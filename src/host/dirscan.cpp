@@ -1,6 +1,6 @@
 #include "host/dirscan.h"
 
-#include "text/limits.h"
+#include "base/limits.h"
 
 #include <dirent.h>
 #include <pwd.h>

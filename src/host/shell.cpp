@@ -1,41 +1,15 @@
 #include "host/shell.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <unistd.h>
 
-#include "command/loop.h"
-#include "command/util.h"
-#include "display/message.h"
-#include "display/redisplay.h"
-#include "display/window.h"
-#include "files/file.h"
-#include "macro/exec.h"
-#include "prompt/prompt.h"
-#include "terminal/term.h"
-#include "terminal/termcap.h"
-#include "text/buffer.h"
-#include "text/records.h"
+#include "base/message.h"
 
 namespace norvik {
 
-namespace {
-
-// A command line with its redirections: the typed line plus two file
-// names, each quoted (a byte of a name takes at most four bytes then).
-constexpr int NCMDLINE = NLINE + 2 * (4 * NFILEN + 8);
-
-// Only the termcap driver has a terminal line whose settings go back to
-// the system while a command runs; another driver in the slots (a test's)
-// keeps none.
-bool line_driver() { return term.t_open == scopen; }
-
-// A fresh empty file, readable only by this user, for a command's input
-// or output: in $TMPDIR or /tmp, never under a fixed name a user's file
-// could have. Its name (shorter than NFILEN) goes into name.
 bool make_temp(const char *stem, char *name) {
     const char *dirs[] = {std::getenv("TMPDIR"), "/tmp"};
     for (const char *dir : dirs) {
@@ -58,10 +32,8 @@ void drop_temp(const char *name) {
     if (name[0] != '\0') unlink(name);
 }
 
-// The command line, then for each redirection its operator and its file
-// name quoted for the shell. FALSE when it does not fit.
-bool build_command(char *out, const char *line, const char *op1, const char *file1, const char *op2 = nullptr,
-                   const char *file2 = nullptr) {
+bool build_command(char *out, const char *line, const char *op1, const char *file1, const char *op2,
+                   const char *file2) {
     int len = 0;
     auto put = [&](char c) {
         if (len >= NCMDLINE - 1) return false;
@@ -85,164 +57,6 @@ bool build_command(char *out, const char *line, const char *op1, const char *fil
     out[ok ? len : 0] = '\0';
     if (!ok) mlwrite("%%Command line too long");
     return ok;
-}
-
-// "shell-command" and "execute-program".
-int run_one(const char *prompt) {
-    if (restflag) return resterr();
-    char line[NLINE];
-    int status = mlreply(prompt, line, NLINE);
-    if (status != TRUE) return status;
-    status = callout(line);
-    if (!clexec) {
-        // Straight from the terminal, so a keyboard macro neither records
-        // nor supplies the key that only ends the pause.
-        mlwrite("[End]");
-        term.t_flush();
-        term.t_getchar();
-    }
-    return status;
-}
-
-}  // namespace
-
-int callout(const char *cmd) {
-    bool line = line_driver();
-    term.t_move(term.t_nrow, 0);
-    term.t_flush();
-    term.t_kclose();
-    if (line) ttclose();
-
-    int status = std::system(cmd);
-
-    sgarbf = TRUE;
-    ttrow = ttcol = -1;  // wherever the command left the cursor
-    term.t_kopen();
-    if (line && ttopen() != 0) {
-        std::fprintf(stderr, "** Error reopening terminal device **\n");
-        std::exit(1);
-    }
-    return status == 0 ? TRUE : FALSE;
-}
-
-int spawncli(int, int) {
-    if (restflag) return resterr();
-    const char *shell = std::getenv("SHELL");
-    // The classic default shell is often not installed; /bin/sh always is.
-    if (shell == nullptr || shell[0] == '\0') shell = access("/bin/csh", X_OK) == 0 ? "/bin/csh" : "/bin/sh";
-    return callout(shell);
-}
-
-int spawn(int, int) { return run_one("!"); }
-
-int execprg(int, int) { return run_one("!"); }
-
-int pipecmd(int, int) {
-    if (restflag) return resterr();
-    char line[NLINE];
-    int status = mlreply("@", line, NLINE);
-    if (status != TRUE) return status;
-
-    // The last run's output goes first; it cannot while the current
-    // window shows it.
-    static const char bname[] = "command";
-    BUFFER *bp = bfind(bname, FALSE, 0);
-    if (bp != nullptr) {
-        for (WINDOW *wp = wheadp; wp != nullptr; wp = wp->w_wndp) {
-            if (wp->w_bufp == bp) {
-                onlywind(FALSE, 1);
-                break;
-            }
-        }
-        if (zotbuf(bp) != TRUE) return FALSE;
-    }
-
-    char out[NFILEN];
-    if (!make_temp(bname, out)) {
-        mlwrite("[Cannot create temporary file]");
-        return FALSE;
-    }
-    char cmd[NCMDLINE];
-    status = build_command(cmd, line, " >", out) ? callout(cmd) : FALSE;
-    if (status == TRUE && splitwind(FALSE, 1) != TRUE) status = FALSE;
-    if (status == TRUE) {
-        bp = bfind(bname, TRUE, 0);
-        if (bp == nullptr) {
-            mlwrite("Cannot create buffer");
-            status = FALSE;
-        }
-    }
-    if (status == TRUE) {
-        swbuffer(bp);
-        status = readin(out, FALSE);
-        // Named as if read from "command" itself; VIEW mode keeps a
-        // save from writing over a user's file of that name by accident.
-        bytecopy(bp->b_fname, bname, NFILEN - 1);
-    }
-    drop_temp(out);
-    if (status != TRUE) return FALSE;
-    bp->b_mode |= MODE_VIEW;
-    upmode();
-    return TRUE;
-}
-
-int filter(int, int) {
-    if (restflag) return resterr();
-    BUFFER *bp = curbp;
-    if (bp->b_mode & MODE_VIEW) return rdonly();
-    char line[NLINE];
-    int status = mlreply("#", line, NLINE);
-    if (status != TRUE) return status;
-
-    char in[NFILEN], out[NFILEN];
-    out[0] = '\0';
-    if (!make_temp("fltinp", in) || !make_temp("fltout", out)) {
-        drop_temp(in);
-        mlwrite("[Cannot write filter file]");
-        return FALSE;
-    }
-
-    // The hooks see the buffer under the name of the file written.
-    char saved[NFILEN];
-    bytecopy(saved, bp->b_fname, NFILEN - 1);
-    bytecopy(bp->b_fname, in, NFILEN - 1);
-    if (writeout(in, "w") != TRUE) {
-        mlwrite("[Cannot write filter file]");
-        bytecopy(bp->b_fname, saved, NFILEN - 1);
-        drop_temp(in);
-        drop_temp(out);
-        return FALSE;
-    }
-
-    // The text is replaced only when the command succeeded, so a failed
-    // command leaves it as it was.
-    char cmd[NCMDLINE];
-    status = build_command(cmd, line, " <", in, " >", out) ? callout(cmd) : FALSE;
-    if (status == TRUE) {
-        status = readin(out, FALSE);
-        if (status == TRUE) bp->b_flag |= BUF_CHANGED;
-    }
-    bytecopy(bp->b_fname, saved, NFILEN - 1);
-    drop_temp(in);
-    drop_temp(out);
-    upmode();
-    if (status != TRUE) {
-        // The redraw the command made necessary would wipe the message
-        // out before anyone saw it; it comes first.
-        update(FALSE);
-        mlwrite("[Execution failed]");
-    }
-    return status;
-}
-
-int bktoshell(int, int) {
-    vttidy();
-    kill(getpid(), SIGTSTP);
-    // Resumed: the terminal may be another one now, or have another size.
-    term.t_open();
-    curwp->w_flag = WIN_HARD;
-    sgarbf = TRUE;
-    return FALSE;
 }
 
 }  // namespace norvik

@@ -1,22 +1,29 @@
-// Running other programs: an interactive shell, single command lines,
-// command output in a window, the current buffer through a filter, and
-// suspending the editor to the shell that started it.
+// What running a program through the shell needs from the system: private
+// temporary files for its input and output, and a command line with its
+// redirections quoted for /bin/sh. The commands that run programs are in
+// command/shell_commands.h.
 #pragma once
+
+#include "base/limits.h"
 
 namespace norvik {
 
 constexpr int NLINE = 256;  // a command line as typed (255 usable)
+// A command line with its redirections: the typed line plus two file
+// names, each quoted (a byte of a name takes at most four bytes then).
+constexpr int NCMDLINE = NLINE + 2 * (4 * NFILEN + 8);
 
-// Run cmd through /bin/sh with the terminal handed back to the system
-// meanwhile; TRUE when it exits with status 0. The screen is redrawn in
-// full at the next update.
-int callout(const char *cmd);
-
-int spawncli(int f, int n);   // "i-shell"
-int spawn(int f, int n);      // "shell-command"
-int execprg(int f, int n);    // "execute-program"
-int pipecmd(int f, int n);    // "pipe-command"
-int filter(int f, int n);     // "filter-buffer"
-int bktoshell(int f, int n);  // "suspend-vedra"
+// A fresh empty file, readable only by this user, for a command's input
+// or output: in $TMPDIR or /tmp, never under a fixed name a user's file
+// could have. Its name (shorter than NFILEN) goes into name; false (name
+// empty) when none could be made.
+bool make_temp(const char *stem, char *name);
+// Remove a file make_temp made; an empty name is no file.
+void drop_temp(const char *name);
+// The command line, then for each redirection its operator and its file
+// name quoted for the shell, into out (NCMDLINE bytes). False, with a
+// message and out empty, when it does not fit.
+bool build_command(char *out, const char *line, const char *op1, const char *file1,
+                   const char *op2 = nullptr, const char *file2 = nullptr);
 
 }  // namespace norvik

@@ -3,8 +3,9 @@
 #include <climits>
 #include <cstring>
 
+#include "base/limits.h"
 #include "text/chars.h"
-#include "text/limits.h"
+#include "text/utf8.h"
 
 namespace norvik {
 
@@ -92,12 +93,12 @@ int is_num(const char *s) {
 }
 
 char *mkupper(char *s) {
-    for (unsigned char *p = (unsigned char *)s; *p != '\0'; ++p) uppercase(p);
+    string_case(s, 'U');
     return s;
 }
 
 char *mklower(char *s) {
-    for (unsigned char *p = (unsigned char *)s; *p != '\0'; ++p) lowercase(p);
+    string_case(s, 'L');
     return s;
 }
 

@@ -5,15 +5,17 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/message.h"
+#include "base/strings.h"
 #include "command/bind.h"
 #include "command/keys.h"
-#include "command/util.h"
-#include "display/message.h"
+#include "command/loop.h"
 #include "display/window.h"
 #include "files/fileio.h"
 #include "macro/convert.h"
 #include "macro/exec.h"
 #include "macro/vars.h"
+#include "prompt/prompt.h"
 #include "search/magic.h"
 #include "search/search.h"
 #include "text/buffer.h"
@@ -155,6 +157,12 @@ const char *gtfun(const char *fname) {
     for (int i = 0; i < funcs[fnum].f_type; ++i)
         if (macarg(args[i]) != TRUE) return errorm;
 
+    // The environment and the file system are out of bounds to a
+    // restricted editor.
+    if (restflag && (fnum == UF_ENV || fnum == UF_EXI || fnum == UF_FIN)) {
+        resterr();
+        return errorm;
+    }
     int i1 = asc_int(arg1), i2 = asc_int(arg2), i3 = asc_int(arg3);
     unsigned u1 = (unsigned)i1, u2 = (unsigned)i2;
     switch (fnum) {

@@ -1,9 +1,10 @@
 #include "macro/exec.h"
 
+#include "base/interrupt.h"
+#include "base/strings.h"
 #include "command/bind.h"
 #include "command/keys.h"
 #include "command/loop.h"
-#include "command/util.h"
 #include "display/message.h"
 #include "display/redisplay.h"
 #include "macro/convert.h"
@@ -91,7 +92,7 @@ int docmd(const char *cline) {
     CommandFn fn = fncmatch(tkn);
     if (fn != nullptr) {
         clexec = TRUE;
-        status = fn(f, n);
+        status = run_command(fn, f, n);
     } else {
         BUFFER *bp = procedure_buffer(tkn, FALSE);
         if (bp == nullptr) {
@@ -102,6 +103,10 @@ int docmd(const char *cline) {
         clexec = TRUE;
         status = TRUE;
         while (n-- > 0) {
+            if (interrupted()) {
+                status = interrupt_abort();
+                break;
+            }
             status = dobuf(bp);
             if (status != TRUE) break;
         }
@@ -155,7 +160,7 @@ int namedcmd(int f, int n) {
         }
         // The command itself asks the keyboard for what it needs.
         clexec = FALSE;
-        int status = fn(f, n);
+        int status = run_command(fn, f, n);
         clexec = TRUE;
         return status;
     }
@@ -164,7 +169,7 @@ int namedcmd(int f, int n) {
         mlwrite("[No such function]");
         return FALSE;
     }
-    return fn(f, n);
+    return run_command(fn, f, n);
 }
 
 int execcmd(int, int) {

@@ -1,9 +1,11 @@
 #include "macro/macro_buffer.h"
 
+#include "base/interrupt.h"
+#include "base/strings.h"
 #include "command/bind.h"
+#include "command/buffer_commands.h"
 #include "command/keys.h"
 #include "command/loop.h"
-#include "command/util.h"
 #include "display/message.h"
 #include "display/redisplay.h"
 #include "files/file.h"
@@ -96,7 +98,7 @@ LINE *buffer_line_at(BUFFER *bp, int i) {
 }
 
 void show_error(const char *msg, BUFFER *bp, int line) {
-    exec_error = TRUE;
+    loop_state.exec_error = TRUE;
     char name[NBUFN * 2];
     bytecopy(name, bp->b_bname, NBUFN - 1);
     makelit(name, (int)sizeof name);
@@ -221,7 +223,8 @@ void mark_failure(BUFFER *bp, int i) {
 // *skipflag is set while the debugger lets one line run undebugged.
 int run_lines(BUFFER *bp, const Script &s, WHBLOCK *whlist, int *skipflag) {
     int i = 0;
-    while (i < s.nlines && !eexitflag) {
+    while (i < s.nlines && !loop_state.eexitflag) {
+        if (interrupted()) return interrupt_abort();
         const char *eline = skip_blanks(s.text + s.start[i]);
         if (*eline == '\0' || *eline == ';') {
             ++i;
@@ -359,6 +362,8 @@ int run_lines(BUFFER *bp, const Script &s, WHBLOCK *whlist, int *skipflag) {
         }
 
         if (status != TRUE) {
+            // The abort key stops every level; the innermost one said so.
+            if (interrupted()) return status;
             mark_failure(bp, i);
             report("%%Macro Failed", bp, i);
             return status;
@@ -375,6 +380,7 @@ int run_lines(BUFFER *bp, const Script &s, WHBLOCK *whlist, int *skipflag) {
 // Run bp n times, stopping at the first status other than TRUE.
 int run_times(BUFFER *bp, int n) {
     while (n-- > 0) {
+        if (interrupted()) return interrupt_abort();
         int status = dobuf(bp);
         if (status != TRUE) return status;
     }
@@ -713,6 +719,7 @@ int execfile(int, int n) {
         return FALSE;
     }
     while (n-- > 0) {
+        if (interrupted()) return interrupt_abort();
         status = dofile(path);
         if (status != TRUE) return status;
     }

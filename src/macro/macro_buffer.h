@@ -2,7 +2,7 @@
 // macros and procedures, command files, error reports and the debugger.
 #pragma once
 
-#include "text/limits.h"
+#include "base/limits.h"
 #include "text/records.h"
 
 namespace norvik {

@@ -1,11 +1,11 @@
 #include "macro/token.h"
 
+#include "base/limits.h"
+#include "base/message.h"
 #include "command/keys.h"
-#include "display/message.h"
 #include "macro/eval.h"
 #include "prompt/prompt.h"
 #include "text/buffer.h"
-#include "text/limits.h"
 #include "text/records.h"
 
 #include <cstring>

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/strings.h"
+#include "base/version.h"
 #include "command/bind.h"
 #include "command/keys.h"
 #include "command/loop.h"
-#include "command/version.h"
-#include "command/util.h"
 #include "display/message.h"
 #include "display/modeline.h"
 #include "display/redisplay.h"
@@ -38,7 +38,30 @@
 namespace norvik {
 
 UVAR uv[MAXVARS];
-int deskcolor;
+
+int spal(char *cmd) {
+    bool keymap = std::strncmp(cmd, "KEYMAP ", 7) == 0;
+    bool clrmap = std::strncmp(cmd, "CLRMAP ", 7) == 0;
+    if (!keymap && !clrmap) return 0;
+    char *name = cmd + 7;
+    char *blank = std::strchr(name, ' ');
+    if (blank == nullptr) return 1;
+    *blank = '\0';
+    const char *value = blank + 1;
+    if (*value == '\0') return 1;
+    if (keymap) {
+        addkey(value, stock(name));
+        return 0;
+    }
+    int slot = 0;
+    if (*name == '\0') return 1;
+    for (const char *p = name; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9' || slot > 15) return 1;
+        slot = slot * 10 + (*p - '0');
+    }
+    if (slot > 15) return 1;
+    return set_colour_string(slot, value);
+}
 
 namespace {
 
@@ -169,8 +192,9 @@ int set_scrname(const char *v) {
 
 // Sorted by name (byte order): binary searched.
 const VarDef vars[] = {
-    INT_VAR("acount", gacount),
+    INT_VAR("acount", loop_state.gacount),
     INT_VAR("asave", gasave),
+    FLAG_VAR("bpaste", bpaste),
     HOOK_VAR("bufhook", bufhook),
     {"cbflags", [] { return num(curbp->b_flag); }, set_cbflags},
     {"cbufname", []() -> const char * { return curbp->b_bname; },
@@ -181,6 +205,9 @@ const VarDef vars[] = {
      }},
     {"cfname", []() -> const char * { return curbp->b_fname; },
      [](const char *v) {
+         // Restricted, the buffer keeps the file it was given: a save
+         // could otherwise write anywhere.
+         if (restflag) return resterr();
          bytecopy(curbp->b_fname, v, NFILEN - 1);
          curwp->w_flag |= WIN_MODE;
          return TRUE;
@@ -419,7 +446,6 @@ void varinit() {
     varclean();
     palstr[0] = '\0';
     bytecopy(sres, "NORMAL", NBUFN - 1);
-    deskcolor = 0;
     diagflag = FALSE;
     flickcode = TRUE;
     hscrollbar = TRUE;

@@ -2,13 +2,14 @@
 // onto some editor state, and the user %variables, made on first mention.
 #pragma once
 
-#include "text/limits.h"
+#include "base/limits.h"
+#include "base/settings.h"  // the settings once declared here
 
 namespace norvik {
 
 constexpr int MAXVARS = 512;  // user-variable slots
 constexpr int NUVAR = 9;      // significant characters of a user variable name
-constexpr int NEVARS = 84;    // built-in variables
+constexpr int NEVARS = 85;    // built-in variables
 
 struct UVAR {
     char u_name[NVSIZE];  // without the "%"; empty marks a free slot
@@ -25,10 +26,14 @@ struct VDESC {
     int v_num;   // index into uv or into the built-in table
 };
 
-extern UVAR uv[MAXVARS];
+extern UVAR uv[MAXVARS];  // the user variables
 
-// The desktop colour behind every screen ("$deskcolor"), 0 .. 15.
-extern int deskcolor;
+
+// The palette routine behind "$palette": "KEYMAP <key name> <sequence>"
+// teaches the terminal a key sequence, "CLRMAP <slot> <string>" sets a
+// colour string; other words are ignored. cmd is cut at the blank after
+// the name or slot. 1 for a command missing its parts, else 0.
+int spal(char *cmd);
 
 // Start-up: every user slot free, the state only this module keeps back
 // to its start values. varclean frees the user values (tidy-up).

@@ -2,10 +2,10 @@
 // a directory, and the "[Completion list]" pop-up of the candidates.
 #include "prompt/prompt.h"
 
+#include "base/message.h"
+#include "base/strings.h"
 #include "command/keys.h"
 #include "command/loop.h"
-#include "command/util.h"
-#include "display/message.h"
 #include "display/redisplay.h"
 #include "display/window.h"
 #include "host/dirscan.h"
@@ -75,7 +75,7 @@ void append(int c) {
 }
 
 void drop_last() {
-    rubout_answer_byte((unsigned char)answer[--cpos]);
+    cpos = rubout_answer_char(answer, cpos);
     answer[cpos] = '\0';
 }
 

@@ -8,18 +8,19 @@
 #include "terminal/term.h"
 #include "text/buffer.h"
 #include "text/columns.h"
+#include "text/line.h"
+#include "text/undo.h"
+#include "text/utf8.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace norvik {
 
-int disinp = TRUE;
 
 void complete_reset();  // prompt/complete.cpp
 
 void prompt_reset() {
-    disinp = TRUE;
     complete_reset();
 }
 
@@ -52,6 +53,12 @@ static void send(int c) {
     ++ttcol;
 }
 
+// A byte of a multibyte character: the cursor moves when it is complete.
+static void send_text_byte(int c) {
+    if (disinp) mlout(c);
+    ttcol += utf8_columns((unsigned char)c);
+}
+
 void echo_answer_byte(int c) {
     if (c == '\r') {
         send('<');
@@ -61,13 +68,15 @@ void echo_answer_byte(int c) {
     } else if (c < 0x20 || c == 0x7F) {
         send('^');
         send(c ^ 0x40);
+    } else if (c >= 0x80) {
+        send_text_byte(c);
     } else {
         send(c);
     }
 }
 
-void rubout_answer_byte(int c) {
-    for (int w = answer_width(c); w > 0; --w) {
+static void rub_columns(int w) {
+    for (; w > 0; --w) {
         --ttcol;
         if (disinp) {
             mlout('\b');
@@ -75,6 +84,19 @@ void rubout_answer_byte(int c) {
             mlout('\b');
         }
     }
+}
+
+static void rubout_answer_byte(int c) { rub_columns(answer_width(c)); }
+
+int rubout_answer_char(const char *buf, int cpos) {
+    int columns;
+    int start = last_unit(buf, cpos, &columns);
+    if (columns < 0) {
+        rubout_answer_byte((unsigned char)buf[start]);
+        return start;
+    }
+    rub_columns(columns);
+    return start;
 }
 
 int getstring(char *buf, int nbuf, int eolchar) {
@@ -101,7 +123,7 @@ int getstring(char *buf, int nbuf, int eolchar) {
             if (c & (KEY_FN | KEY_MOUSE)) continue;
             if (ec == 0x7F || ec == 0x08) {
                 if (cpos > 0) {
-                    rubout_answer_byte((unsigned char)buf[--cpos]);
+                    cpos = rubout_answer_char(buf, cpos);
                     term.t_flush();
                 }
                 continue;
@@ -113,7 +135,7 @@ int getstring(char *buf, int nbuf, int eolchar) {
                 return TRUE;
             }
             if (ec == 0x15) {
-                while (cpos > 0) rubout_answer_byte((unsigned char)buf[--cpos]);
+                while (cpos > 0) cpos = rubout_answer_char(buf, cpos);
                 term.t_flush();
                 continue;
             }
@@ -220,10 +242,28 @@ int echochar(int c, int col) {
         ttcol += 2;
     } else {
         mlout(c);
-        ++ttcol;
+        ttcol += c >= 0x80 ? utf8_columns((unsigned char)c) : 1;
     }
     term.t_flush();
     return col + (ttcol - before);
+}
+
+int bclear(BUFFER *bp) {
+    if (buffer_modified(bp->b_flag)) {
+        int status = mlyesno("Discard changes");
+        if (status != TRUE) return status;
+    }
+    undo_cleared(bp);
+    bp->b_flag &= ~BUF_CHANGED;
+    lclear(bp);
+    bp->b_dotp = bp->b_linep;
+    bp->b_doto = 0;
+    for (int i = 0; i < MARK_COUNT; ++i) {
+        bp->b_markp[i] = nullptr;
+        bp->b_marko[i] = 0;
+    }
+    bp->b_fcol = 0;
+    return TRUE;
 }
 
 }  // namespace norvik

@@ -1,6 +1,7 @@
 // Questions on the message line: yes/no, strings and names with completion.
 #pragma once
 
+#include "base/settings.h"  // the settings once declared here
 #include "command/bind.h"
 #include "text/records.h"
 
@@ -10,11 +11,12 @@ constexpr int COMPLETE_BUFFER = 0;
 constexpr int COMPLETE_COMMAND = 1;
 constexpr int COMPLETE_FILE = 2;
 
-extern int disinp;
 
 void prompt_reset();  // disinp on, the completion answer empty
 
 int mlyesno(const char *prompt);
+// Empty bp, asking "Discard changes" first when it is modified.
+int bclear(BUFFER *bp);
 int mlreply(const char *prompt, char *buf, int nbuf);
 int getstring(char *buf, int nbuf, int eolchar);
 CommandFn getname(const char *prompt);
@@ -31,6 +33,8 @@ int echochar(int c, int col);
 // and the name prompts: a byte in its visible form (shown only while
 // disinp is on, ttcol moving in every case), and its removal.
 void echo_answer_byte(int c);
-void rubout_answer_byte(int c);
+// Rub out the last character of the answer buf[0..cpos) (a multibyte one
+// whole in UTF-8 mode); returns the new length.
+int rubout_answer_char(const char *buf, int cpos);
 
 }  // namespace norvik

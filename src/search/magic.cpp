@@ -1,10 +1,13 @@
 #include "search/magic.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "display/message.h"
+#include "base/interrupt.h"
+#include "base/message.h"
 #include "search/search.h"
 #include "text/chars.h"
 
@@ -328,18 +331,147 @@ int mceq(int c, const MC *mt) {
     }
 }
 
+namespace {
+
+// The work of one scan. A closure tries every split of the text between
+// itself and the rest of the pattern, so patterns such as "a*a*a*c" would
+// take exponential time; but whether the rest matches at a position
+// depends on the position alone (the buffer stands still during a scan),
+// so every failure is remembered and never tried again. A scan that
+// still takes too many steps, or that the abort key interrupts, stops.
+struct MatchWork {
+    struct Failure {
+        LINE *lp;
+        int off;
+        int elem;  // index into the pattern; -1 marks an empty slot
+    };
+    // A stretch of one line, from offset lo to offset end (in the
+    // direction of the scan), where a closure's run ends at end and the
+    // rest of the pattern fails at every position.
+    struct Run {
+        LINE *lp = nullptr;
+        int lo = 0;
+        int end = 0;
+    };
+    Run run[NPAT];
+    Failure *table = nullptr;
+    size_t size = 0;  // slots, a power of two
+    size_t used = 0;
+    const MC *base = nullptr;  // the pattern of this scan
+    long long steps = 0;
+    int stopped = FALSE;  // ABORT once the scan has to give up
+
+    static size_t hash(const LINE *lp, int off, int elem) {
+        size_t h = (size_t)(uintptr_t)lp * 0x9E3779B97F4A7C15ULL;
+        h ^= (size_t)(unsigned)off * 0xC2B2AE3D27D4EB4FULL + (size_t)(unsigned)elem;
+        return h ^ (h >> 29);
+    }
+    bool failed(const LINE *lp, int off, int elem) const {
+        if (table == nullptr) return false;
+        for (size_t i = hash(lp, off, elem) & (size_t)(size - 1);; i = (i + 1) & (size - 1)) {
+            const Failure &f = table[i];
+            if (f.elem < 0) return false;
+            if (f.lp == lp && f.off == off && f.elem == elem) return true;
+        }
+    }
+    void remember(LINE *lp, int off, int elem) {
+        if (used * 2 >= size && !grow()) return;  // without memory: only slower
+        for (size_t i = hash(lp, off, elem) & (size_t)(size - 1);; i = (i + 1) & (size - 1)) {
+            Failure &f = table[i];
+            if (f.elem < 0) {
+                f = {lp, off, elem};
+                ++used;
+                return;
+            }
+            if (f.lp == lp && f.off == off && f.elem == elem) return;
+        }
+    }
+    bool grow() {
+        size_t nsize = size == 0 ? 1024 : size * 2;
+        if (nsize > MAX_SLOTS) return false;
+        Failure *nt = (Failure *)std::malloc(nsize * sizeof(Failure));
+        if (nt == nullptr) return false;
+        for (size_t i = 0; i < nsize; ++i) nt[i].elem = -1;
+        Failure *old = table;
+        size_t osize = size;
+        table = nt;
+        size = nsize;
+        used = 0;
+        for (size_t i = 0; i < osize; ++i)
+            if (old[i].elem >= 0) remember(old[i].lp, old[i].off, old[i].elem);
+        std::free(old);
+        return true;
+    }
+    bool in_run(int elem, const LINE *lp, int off) const {
+        const Run &r = run[elem];
+        return r.lp == lp && off >= std::min(r.lo, r.end) && off <= std::max(r.lo, r.end);
+    }
+    void note_run(int elem, LINE *lp, int lo, int end) {
+        Run &r = run[elem];
+        // Keep the longer of two stretches that end at the same place.
+        if (r.lp == lp && r.end == end && std::abs(r.end - r.lo) >= std::abs(end - lo)) return;
+        r = {lp, lo, end};
+    }
+    void reset(const MC *pattern) {
+        for (Run &r : run) r = Run{};
+        std::free(table);
+        table = nullptr;
+        size = used = 0;
+        base = pattern;
+        steps = 0;
+        stopped = FALSE;
+    }
+    // Count one step; false when the scan must stop.
+    bool step() {
+        if (stopped) return false;
+        if (++steps > MAX_STEPS) {
+            mlwrite("%%Pattern too complex: search stopped");
+            stopped = ABORT;
+            return false;
+        }
+        if (interrupted()) {
+            interrupt_abort();
+            stopped = ABORT;
+            return false;
+        }
+        return true;
+    }
+
+    static constexpr size_t MAX_SLOTS = (size_t)1 << 20;  // 16 MB of failures
+    static constexpr long long MAX_STEPS = 400000000;      // a few seconds
+};
+
+MatchWork work;
+
+int scan(MC *mcptr, int direct, int point, int repeats);
+
+}  // namespace
+
 int amatch(MC *mcptr, int direct, LINE **pline, int *poff) {
     LINE *curline = *pline;
     int curoff = *poff;
 
     for (; mcptr->mc_type != MC_END; ++mcptr) {
+        if (!work.step()) return FALSE;
         int type = mcptr->mc_type;
         if (type & MC_REPEATS) {
             int most = (type & MC_ZEROONE) ? 1 : INT_MAX;
             int least = (type & MC_CLOSURE_1) ? 1 : 0;
+            bool memo = work.base != nullptr;
+            int elem = memo ? (int)(mcptr - work.base) : 0;
+            bool runs = memo && most == INT_MAX;  // the closure takes all it can
+            LINE *from_line = curline;
+            int from_off = curoff;
             int taken = 0;
             for (;;) {
                 if (taken >= most) break;
+                if (runs && work.in_run(elem, curline, curoff)) {
+                    // A known run: it goes on to the same end from here.
+                    int end = work.run[elem].end;
+                    taken += std::abs(end - curoff);
+                    curoff = end;
+                    break;
+                }
                 LINE *lp = curline;
                 int off = curoff;
                 int c;
@@ -347,21 +479,45 @@ int amatch(MC *mcptr, int direct, LINE **pline, int *poff) {
                 curline = lp;
                 curoff = off;
                 ++taken;
+                if ((taken & 0xFF) == 0 && !work.step()) return FALSE;
             }
+            LINE *end_line = curline;
+            int end_off = curoff;
             int before = matchlen;
             // The longest try first, then give characters back one by one.
             for (int j = taken; j >= least; --j) {
-                matchlen = before + j;
-                LINE *lp = curline;
-                int off = curoff;
-                if (amatch(mcptr + 1, direct, &lp, &off)) {
-                    *pline = lp;
-                    *poff = off;
-                    return TRUE;
+                if (runs && work.in_run(elem, curline, curoff)) {
+                    // The rest failed at every position from here back to
+                    // the nearer end of the known run, that one included.
+                    int lo = work.run[elem].lo;
+                    int d = std::abs(curoff - lo);
+                    if (d > j - least) break;
+                    j -= d;
+                    curoff = lo;
+                    if (!work.step()) return FALSE;
+                } else if (!memo || !work.failed(curline, curoff, elem + 1)) {
+                    matchlen = before + j;
+                    LINE *lp = curline;
+                    int off = curoff;
+                    if (amatch(mcptr + 1, direct, &lp, &off)) {
+                        *pline = lp;
+                        *poff = off;
+                        return TRUE;
+                    }
+                    if (work.stopped) return FALSE;
+                    if (memo) work.remember(curline, curoff, elem + 1);
+                } else if (!work.step()) {
+                    return FALSE;
                 }
                 if (j > 0) nextch(&curline, &curoff, direct ^ 1);
             }
             matchlen = before;
+            // The rest fails at every position of this run but the first
+            // `least`: a later try that lands inside it need not look again.
+            if (runs && from_line == end_line && taken >= least) {
+                int lo = direct == SEARCH_FORWARD ? from_off + least : from_off - least;
+                work.note_run(elem, end_line, lo, end_off);
+            }
             return FALSE;
         }
 
@@ -463,6 +619,16 @@ bool next_candidate(const StartFilter &f, LINE **pline, int *poff, int direct) {
 
 int mcscanner(int direct, int point, int repeats) {
     MC *mcptr = direct == SEARCH_FORWARD ? mcpat : tapcm;
+    int status = scan(mcptr, direct, point, repeats);
+    int stopped = work.stopped;
+    work.reset(nullptr);
+    return stopped ? stopped : status;
+}
+
+namespace {
+
+int scan(MC *mcptr, int direct, int point, int repeats) {
+    work.reset(mcptr);
     LINE *curline = curwp->w_dotp;
     int curoff = curwp->w_doto;
     StartFilter filter;
@@ -499,9 +665,12 @@ int mcscanner(int direct, int point, int repeats) {
             if (matchlen > 0) continue;
             if (boundry(curline, curoff, direct)) break;
         }
+        if (work.stopped) return FALSE;
         nextch(&curline, &curoff, direct);
     }
     return FALSE;
 }
+
+}  // namespace
 
 }  // namespace norvik

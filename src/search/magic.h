@@ -49,14 +49,14 @@ constexpr int MC_KIND = 0xFF;
 
 constexpr int MAXGROUPS = 10;  // group 0 is the whole match
 
-extern MC mcpat[NPAT];
-extern MC tapcm[NPAT];
-extern RMC rmcpat[NPAT];
-extern short magical;
-extern short rmagical;
-extern int group_count;
-extern REGION group_reg[MAXGROUPS];
-extern int group_len[MAXGROUPS];
+extern MC mcpat[NPAT];  // the compiled MAGIC pattern, forward
+extern MC tapcm[NPAT];  // the same, reversed for backward search
+extern RMC rmcpat[NPAT];  // the compiled replacement
+extern short magical;  // the pattern has a meta-character
+extern short rmagical;  // the replacement has a meta-character
+extern int group_count;  // groups in the compiled pattern
+extern REGION group_reg[MAXGROUPS];  // where each group of the last match is
+extern int group_len[MAXGROUPS];  // each group's length while matching
 extern char *grpmatch[MAXGROUPS];     // [0] is patmatch
 extern int grpmatch_len[MAXGROUPS];   // bytes in each, NULs included
 // TRUE while the magic scan stores its match, so that savematch copies the

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/message.h"
+#include "base/settings.h"
 #include "command/keys.h"
-#include "command/loop.h"
-#include "display/message.h"
 #include "display/modeline.h"
 #include "display/redisplay.h"
 #include "edit/motion.h"
@@ -152,7 +152,6 @@ void mlrquery() {
 }
 
 int replaces(int kind, int f, int n) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (f && n < 0) return FALSE;
 
     int status = readpattern(kind ? "Query replace " : "Replace ", pat, TRUE);

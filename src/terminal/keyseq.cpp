@@ -74,6 +74,17 @@ int InputQueue::take() {
     return entry;
 }
 
+bool InputQueue::remove(int entry) {
+    for (int i = inbufh; i < inbuft; ++i) {
+        if (inbuf[i] != entry) continue;
+        for (int j = i + 1; j < inbuft; ++j) inbuf[j - 1] = inbuf[j];
+        --inbuft;
+        if (inbufh >= inbuft) clear();
+        return true;
+    }
+    return false;
+}
+
 namespace {
 
 void queue_entry(InputQueue &queue, const ByteSource &src, int entry) {

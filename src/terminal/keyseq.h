@@ -44,6 +44,9 @@ struct InputQueue {
     // The head entry; the queue must not be empty. Taking the last entry
     // resets both ends, so filling starts again at the front.
     int take();
+    // Take the first entry equal to `entry` out of the queue, the others
+    // keeping their order; false when there is none.
+    bool remove(int entry);
 };
 
 // Where cook() gets its bytes.

@@ -7,8 +7,10 @@ namespace norvik {
 TERM term;
 int revexist = 0;
 int eolexist = 1;
+int gfcolor = 7, gbcolor = 0;
 void (*resize_hook)(int nrow, int ncol);
 int (*typahead_fn)() = tty_typahead;
+int (*takeunit_fn)(int unit) = tty_takeunit;
 
 const char *const cname[NCOLORS] = {
     "BLACK", "RED",  "GREEN",  "YELLOW",  "BLUE",  "MAGENTA",  "CYAN",  "GREY",

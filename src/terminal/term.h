@@ -66,16 +66,24 @@ constexpr int TERM_COST_ERASECH = 1;  // t_erasech(n)
 constexpr int TERM_COST_REPEAT = 2;   // t_repeat(c, n), the character included
 constexpr int TERM_COST_REV = 3;      // t_rev(n): standout on (n = 1) or off (n = 0)
 
-extern TERM term;
+extern TERM term;  // the driver in use
 
 // Terminal facts the display reads.
 extern int revexist;  // the terminal has reverse video (so and se)
 extern int eolexist;  // the terminal can erase to end of line (ce)
+// The global colours (a colour given to "add-global-mode"): the screen is
+// cleared to them and new windows take them.
+extern int gfcolor, gbcolor;
 
 // Input waiting: an entry queued or bytes readable without blocking.
 // Points at the real driver's check; a fake terminal may replace it.
 extern int (*typahead_fn)();
 inline int typahead() { return typahead_fn(); }
+// Take one input unit (a byte, or a key code the driver recognised from
+// a sequence) out of the input that has already arrived, never waiting;
+// the rest stays queued in order. 1 when it was there. Long work looks
+// for the abort key this way.
+extern int (*takeunit_fn)(int unit);
 
 // The largest terminal the editor drives; the virtual screen is built
 // this big, so the terminal can grow up to it while the editor runs.
@@ -88,6 +96,6 @@ constexpr int TERM_MAXCOLS = 2000;
 extern void (*resize_hook)(int nrow, int ncol);
 
 constexpr int NCOLORS = 16;
-extern const char *const cname[NCOLORS];
+extern const char *const cname[NCOLORS];  // colour names, by number
 
 }  // namespace norvik

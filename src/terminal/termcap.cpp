@@ -7,17 +7,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "command/keycodes.h"
-#include "command/keys.h"
-#include "display/redisplay.h"
+#include "base/keycodes.h"
+#include "base/limits.h"
 #include "terminal/keyseq.h"
 #include "terminal/term.h"
 #include "terminal/tty.h"
-#include "text/limits.h"
 
 namespace norvik {
 
 char os[16] = "UNIX";
+int bpaste = TRUE;
 
 namespace {
 
@@ -160,6 +159,22 @@ InputQueue inqueue;
 int cfcolor = -1;  // colours last sent, -1 when unknown
 int cbcolor = -1;
 
+// Bracketed paste: the strings that turn it on and off and the marks
+// around pasted text, from the entry's extended capabilities or, for the
+// terminal families known to have it, the common ones; null when the
+// terminal has none.
+const char *paste_be, *paste_bd, *paste_ps, *paste_pe;
+bool paste_on = false;     // the terminal has been told to mark pastes
+bool paste_keyed = false;  // the marks are in the key tree
+bool in_paste = false;     // between the start and end marks
+int paste_held = 0;        // bytes of the end mark matched so far
+// A paste that goes quiet this long without its end mark has ended.
+constexpr int PASTE_SILENCE_MS = 1000;
+// Input read in bulk while a paste comes in; what follows its end mark
+// is handed to the key reader first.
+unsigned char rawbuf[4096];
+int rawpos = 0, rawlen = 0;
+
 // A reopen (after a suspend) keeps the window layout and lets the display
 // fit it to the terminal's size then.
 bool opened_before = false;
@@ -214,11 +229,16 @@ int render(const char *s, char *out, int room) {
     return render_len;
 }
 
-// What a signal handler writes to leave the terminal usable: attributes
-// off, cursor at the start of the last line, keypad back, reset string.
+// The string that stops the terminal marking pastes, when it was told to.
+int paste_off_text(char *out, int room) { return paste_on ? render(paste_bd, out, room) : 0; }
+
+// What a signal handler writes to leave the terminal usable: paste marks
+// off, attributes off, cursor at the start of the last line, keypad back,
+// reset string.
 void prepare_signal_text() {
     char text[1024];
     int len = 0;
+    len += paste_off_text(text, (int)sizeof text);
     const char *me = tgetstr("me", nullptr);
     len += render(me != nullptr ? me : capbind[CAP_SE].store, text + len, (int)sizeof text - len);
     len += render(tgoto(capbind[CAP_CM].store, 0, screen_lines - 1), text + len, (int)sizeof text - len);
@@ -228,21 +248,26 @@ void prepare_signal_text() {
     tty_catch_signals(text, len);
 }
 
+// The terminal is gone or broken; leave it as sane as possible.
+[[noreturn]] void read_failed() {
+    char text[1024];
+    int len = paste_off_text(text, (int)sizeof text);
+    len += render(capbind[CAP_KE].store, text + len, (int)sizeof text - len);
+    len += render(reset_str, text + len, (int)sizeof text - len);
+    tty_write(text, len);
+    tty_restore();
+    fatal("** Horrible read error occured **");
+}
+
 int grab_wait() {
+    if (rawpos < rawlen) return rawbuf[rawpos++];
     int c = tty_getbyte();
-    if (c < 0) {
-        // The terminal is gone or broken; leave it as sane as possible.
-        char text[1024];
-        int len = render(capbind[CAP_KE].store, text, (int)sizeof text);
-        len += render(reset_str, text + len, (int)sizeof text - len);
-        tty_write(text, len);
-        tty_restore();
-        fatal("** Horrible read error occured **");
-    }
+    if (c < 0) read_failed();
     return c;
 }
 
 int grab_nowait() {
+    if (rawpos < rawlen) return rawbuf[rawpos++];
     int c = tty_getbyte_timed();
     if (c == -2) {
         tty_restore();
@@ -316,6 +341,120 @@ void window_resized() {
     prepare_signal_text();  // its cursor move goes to the new last line
     if (resize_hook != nullptr && (lines - 1 != term.t_mrow || cols != term.t_mcol))
         resize_hook(lines - 1, cols);
+}
+
+// Terminal types whose terminals mark pastes in the common way although
+// their entries may not say so: the family name alone or followed by a
+// variant ("xterm-256color", "screen.xterm", "rxvt-unicode").
+bool pastes_by_name(const char *name) {
+    struct Family {
+        const char *name;
+        bool any_suffix;  // else only "-" or "." may follow
+    };
+    static const Family families[] = {
+        {"xterm", true},     {"screen", true},  {"tmux", true},  {"rxvt", true},   {"st", false},
+        {"alacritty", false}, {"foot", false},  {"kitty", false}, {"konsole", false}, {"gnome", false},
+        {"vte", false},      {"putty", false},  {"wezterm", false}, {"mintty", false}, {"contour", false},
+    };
+    for (const Family &f : families) {
+        size_t len = std::strlen(f.name);
+        if (std::strncmp(name, f.name, len) != 0) continue;
+        char next = name[len];
+        if (next == '\0' || next == '-' || next == '.' || f.any_suffix) return true;
+    }
+    return false;
+}
+
+void find_paste_strings(const char *name) {
+    const char *be = fetch("BE");
+    const char *bd = fetch("BD");
+    const char *ps = fetch("PS");
+    const char *pe = fetch("PE");
+    paste_be = paste_bd = paste_ps = paste_pe = nullptr;
+    if (be == nullptr || bd == nullptr) {
+        if (!pastes_by_name(name)) return;
+        be = "\033[?2004h";
+        bd = "\033[?2004l";
+    }
+    if (ps == nullptr) ps = "\033[200~";
+    if (pe == nullptr) pe = "\033[201~";
+    // The key tree only knows marks of two bytes or more.
+    if (std::strlen(ps) < 2 || std::strlen(pe) < 2) return;
+    paste_be = be;
+    paste_bd = bd;
+    paste_ps = ps;
+    paste_pe = pe;
+}
+
+// Tell the terminal to mark pastes, or to stop, as $bpaste now says.
+// Done when input is next wanted, so a startup file that turns it off
+// keeps the terminal from ever hearing of it.
+void paste_sync() {
+    bool want = bpaste && paste_be != nullptr && tty_is_raw();
+    if (want == paste_on) return;
+    if (want && !paste_keyed) {
+        // A stray end mark (after a paste that went quiet) is swallowed.
+        paste_keyed = keytree.add(paste_ps, KEY_PASTE);
+        if (paste_keyed) keytree.add(paste_pe, KEY_PASTE_END);
+        if (!paste_keyed) return;  // the tree has no room: no pastes then
+    }
+    putpad(want ? paste_be : paste_bd);
+    ttflush();
+    paste_on = want;
+    prepare_signal_text();
+}
+
+void queue_paste(int entry) {
+    if (!inqueue.put(entry)) queue_full();
+}
+
+void queue_paste_byte(unsigned char b) {
+    queue_paste(b);
+    if (b == 0) {  // as the key reader expects a NUL
+        queue_paste(1);
+        queue_paste(32);
+    }
+}
+
+// The queue, empty, filled with the pasted bytes that have come, read in
+// bulk, up to the end mark, which ends the paste; so is a paste that goes
+// quiet without one.
+void cook_paste() {
+    const int plen = (int)std::strlen(paste_pe);
+    while (NINBUF - inqueue.inbuft >= plen + 3) {
+        if (rawpos == rawlen) {
+            if (!inqueue.empty()) return;
+            int got = tty_read_some(rawbuf, (int)sizeof rawbuf, PASTE_SILENCE_MS);
+            if (got < 0) read_failed();
+            rawpos = 0;
+            rawlen = got > 0 ? got : 0;
+            if (got == 0) {
+                for (int i = 0; i < paste_held; ++i) queue_paste_byte((unsigned char)paste_pe[i]);
+                paste_held = 0;
+                in_paste = false;
+                queue_paste(KEY_PASTE_END);
+                return;
+            }
+        }
+        unsigned char b = rawbuf[rawpos++];
+        if (b == (unsigned char)paste_pe[paste_held]) {
+            if (++paste_held == plen) {
+                paste_held = 0;
+                in_paste = false;
+                queue_paste(KEY_PASTE_END);
+                return;
+            }
+            continue;
+        }
+        // What looked like the start of the end mark was text.
+        for (int i = 0; i < paste_held; ++i) queue_paste_byte((unsigned char)paste_pe[i]);
+        paste_held = 0;
+        if (b == (unsigned char)paste_pe[0]) {
+            paste_held = 1;
+            continue;
+        }
+        queue_paste_byte(b);
+    }
 }
 
 int scinsch(int n) { return repeat_pad(cap_ic, cap_IC, n); }
@@ -540,6 +679,7 @@ int scopen() {
 
     for (const KeyBind &kb : keybind) addkey(tgetstr(kb.name, nullptr), kb.value);
     for (const CommonKey &ck : common_keys) addkey(ck.seq, ck.code);
+    find_paste_strings(tv);
 
     char err[256];
     if (tty_raw(err, (int)sizeof err) != 0) fatal("Cannot open terminal: %s", err);
@@ -555,6 +695,8 @@ int scopen() {
 }
 
 int scclose() {
+    if (paste_on) putpad(paste_bd);
+    paste_on = false;
     putpad(capbind[CAP_KE].store);
     sckclose();
     ttflush();
@@ -585,11 +727,12 @@ int ttopen() {
 }
 
 int ttclose() {
-    if (reset_str != nullptr) {
-        char text[1024];
-        int len = render(reset_str, text, (int)sizeof text);
-        tty_write(text, len);
-    }
+    // Programs run from here would be handed the paste marks.
+    char text[1024];
+    int len = paste_off_text(text, (int)sizeof text);
+    paste_on = false;
+    len += render(reset_str, text + len, (int)sizeof text - len);
+    if (len > 0) tty_write(text, len);
     return tty_restore();
 }
 
@@ -611,13 +754,37 @@ int ttflush() {
 }
 
 int ttgetc() {
-    while (inqueue.empty()) cook(keytree, inqueue, driver_source);
-    return inqueue.take();
+    paste_sync();
+    while (inqueue.empty()) {
+        if (in_paste)
+            cook_paste();
+        else
+            cook(keytree, inqueue, driver_source);
+    }
+    int c = inqueue.take();
+    if (c == KEY_PASTE && paste_pe != nullptr) {
+        in_paste = true;
+        paste_held = 0;
+    }
+    return c;
 }
 
 int tty_typahead() {
-    if (!inqueue.empty()) return 1;
+    if (!inqueue.empty() || rawpos < rawlen) return 1;
     return tty_pending();
+}
+
+int tty_takeunit(int unit) {
+    // A paste's bytes are text, whatever keys they would be.
+    if (in_paste) return 0;
+    if (inqueue.remove(unit)) return 1;
+    for (int i = rawpos; i < rawlen; ++i) {
+        if (rawbuf[i] != unit) continue;
+        std::memmove(rawbuf + i, rawbuf + i + 1, (size_t)(rawlen - i - 1));
+        --rawlen;
+        return 1;
+    }
+    return unit >= 0 && unit <= 0xFF ? tty_take_byte(unit) : 0;
 }
 
 int scmove(int row, int col) {
@@ -696,27 +863,7 @@ int scbcol(int colour) {
 
 void addkey(const char *seq, int code) { keytree.add(seq, code); }
 
-int spal(char *cmd) {
-    bool keymap = std::strncmp(cmd, "KEYMAP ", 7) == 0;
-    bool clrmap = std::strncmp(cmd, "CLRMAP ", 7) == 0;
-    if (!keymap && !clrmap) return 0;
-    char *name = cmd + 7;
-    char *blank = std::strchr(name, ' ');
-    if (blank == nullptr) return 1;
-    *blank = '\0';
-    const char *value = blank + 1;
-    if (*value == '\0') return 1;
-    if (keymap) {
-        addkey(value, stock(name));
-        return 0;
-    }
-    int slot = 0;
-    if (*name == '\0') return 1;
-    for (const char *p = name; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9' || slot > 15) return 1;
-        slot = slot * 10 + (*p - '0');
-    }
-    if (slot > 15) return 1;
+int set_colour_string(int slot, const char *value) {
     char *copy = static_cast<char *>(std::malloc(std::strlen(value) + 1));
     if (copy == nullptr) return 1;
     std::memcpy(copy, value, std::strlen(value) + 1);
@@ -744,6 +891,11 @@ void termcap_reset() {
     counted = 0;
     screen_lines = 0;
     opened_before = false;
+    paste_be = paste_bd = paste_ps = paste_pe = nullptr;
+    paste_on = paste_keyed = in_paste = false;
+    paste_held = 0;
+    rawpos = rawlen = 0;
+    bpaste = TRUE;
     revexist = FALSE;
     eolexist = TRUE;
     std::snprintf(os, sizeof os, "%s", "UNIX");
@@ -784,6 +936,7 @@ void term_use_driver() {
     term.t_cost = nullptr;
     term.t_scrollcost = nullptr;
     typahead_fn = tty_typahead;
+    takeunit_fn = tty_takeunit;
 }
 
 }  // namespace norvik

@@ -4,6 +4,9 @@
 namespace norvik {
 
 extern char os[16];  // operating-system name, "UNIX"
+// "$bpaste": ask the terminal, when it can, to mark pasted text, which then
+// goes in as it is (see KEY_PASTE). On by default.
+extern int bpaste;
 
 // Open: terminal type from TERM, size, capabilities, key sequences, raw
 // mode. Any failure prints one line on standard error and ends the
@@ -19,7 +22,10 @@ int ttputc(int c);
 int ttflush();  // 0 when everything was written, 1 when the terminal refused
 int ttgetc();
 int tty_typahead();
-int spal(char *cmd);
+int tty_takeunit(int unit);
+// Colour string for palette slot 0..15 (foreground 0-7, background 8-15),
+// a copy of value; 1 when memory is short.
+int set_colour_string(int slot, const char *value);
 void addkey(const char *seq, int code);
 
 // The operations of the terminal record.

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,6 +19,18 @@ termios curterm;  // the settings in force while the editor runs
 volatile sig_atomic_t raw_on = 0;
 char signal_text[1024];
 volatile sig_atomic_t signal_len = 0;
+
+// Bytes read ahead by tty_take_byte and not yet delivered: the readers
+// hand them out first, in the order they came.
+unsigned char ahead[256];
+int ahead_len = 0;
+
+int take_ahead() {
+    int c = ahead[0];
+    --ahead_len;
+    std::memmove(ahead, ahead + 1, (size_t)ahead_len);
+    return c;
+}
 
 void apply_curterm() {
     // A failed switch between waiting and timed reads shows up as a read
@@ -106,6 +119,7 @@ int tty_restore() {
 bool tty_is_raw() { return raw_on != 0; }
 
 int tty_getbyte() {
+    if (ahead_len > 0) return take_ahead();
     if (curterm.c_cc[VTIME] != 0) {
         curterm.c_cc[VMIN] = 1;
         curterm.c_cc[VTIME] = 0;
@@ -123,6 +137,7 @@ int tty_getbyte() {
 }
 
 int tty_getbyte_timed() {
+    if (ahead_len > 0) return take_ahead();
     if (curterm.c_cc[VTIME] == 0) {
         curterm.c_cc[VMIN] = 0;
         curterm.c_cc[VTIME] = 5;
@@ -139,10 +154,52 @@ int tty_getbyte_timed() {
     }
 }
 
+int tty_read_some(unsigned char *buf, int n, int ms) {
+    if (ahead_len > 0) {
+        int k = ahead_len < n ? ahead_len : n;
+        std::memcpy(buf, ahead, (size_t)k);
+        ahead_len -= k;
+        std::memmove(ahead, ahead + k, (size_t)ahead_len);
+        return k;
+    }
+    for (;;) {
+        take_winch();
+        pollfd pfd = {0, POLLIN, 0};
+        int ready = poll(&pfd, 1, ms);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return -1;
+        if (ready == 0) return 0;
+        // Something is there (or the line hung up): the read returns at
+        // once whatever the VMIN/VTIME settings.
+        ssize_t got = read(0, buf, (size_t)n);
+        if (got > 0) return (int)got;
+        if (got < 0 && errno == EINTR) continue;
+        return -1;
+    }
+}
+
 int tty_pending() {
     int n = 0;
-    if (ioctl(0, FIONREAD, &n) != 0) return 0;
-    return n;
+    if (ioctl(0, FIONREAD, &n) != 0) n = 0;
+    return ahead_len + n;
+}
+
+int tty_take_byte(int b) {
+    int n = 0;
+    int room = (int)sizeof ahead - ahead_len;
+    if (room > 0 && ioctl(0, FIONREAD, &n) == 0 && n > 0) {
+        // The bytes are there, so the read returns at once whatever the
+        // VMIN/VTIME settings.
+        ssize_t got = read(0, ahead + ahead_len, (size_t)(n < room ? n : room));
+        if (got > 0) ahead_len += (int)got;
+    }
+    for (int i = 0; i < ahead_len; ++i) {
+        if (ahead[i] != b) continue;
+        std::memmove(ahead + i, ahead + i + 1, (size_t)(ahead_len - i - 1));
+        --ahead_len;
+        return 1;
+    }
+    return 0;
 }
 
 int tty_speed() { return (int)cfgetospeed(&curterm); }
@@ -190,6 +247,7 @@ bool tty_window_size(int *rows, int *cols) {
 
 void tty_reset() {
     raw_on = 0;
+    ahead_len = 0;
     signal_len = 0;
     std::memset(&oldterm, 0, sizeof oldterm);
     std::memset(&curterm, 0, sizeof curterm);

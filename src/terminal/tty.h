@@ -21,8 +21,17 @@ bool tty_is_raw();
 int tty_getbyte();
 // One byte within half a second; -1 on time-out, -2 when the read failed.
 int tty_getbyte_timed();
+// Up to n bytes, as many as have arrived, waiting at most ms milliseconds
+// for the first: the count, 0 when nothing came in time, -1 when the
+// terminal is gone or the read failed.
+int tty_read_some(unsigned char *buf, int n, int ms);
 // Bytes readable without blocking (0 when the check fails).
 int tty_pending();
+// Take byte b out of the input that has already arrived, never waiting:
+// what is readable now is read ahead, and every other byte stays for
+// the readers above in its order. 1 when b was there (its first
+// occurrence is gone), else 0.
+int tty_take_byte(int b);
 // The output speed of the raw settings (a B-constant).
 int tty_speed();
 

@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "text/limits.h"
+#include "base/limits.h"
+#include "text/utf8.h"
 
 namespace norvik {
 
@@ -13,11 +14,13 @@ void initchars() {
     std::memset(lowcase, 0, sizeof lowcase);
     std::memset(upcase, 0, sizeof upcase);
     // ASCII letters and the accented letters of the upper half, where the
-    // two cases also differ by 0x20.
+    // two cases also differ by 0x20. In UTF-8 mode the upper half holds
+    // the bytes of multibyte characters, which no byte table may change.
     for (int c = 0x61; c <= 0x7A; ++c) {
         lowcase[c] = (unsigned char)(c ^ 0x20);
         upcase[c ^ 0x20] = (unsigned char)c;
     }
+    if (utf8_mode) return;
     for (int c = 0xE0; c <= 0xFD; ++c) {
         lowcase[c] = (unsigned char)(c ^ 0x20);
         upcase[c ^ 0x20] = (unsigned char)c;

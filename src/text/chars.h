@@ -3,8 +3,8 @@
 
 namespace norvik {
 
-extern unsigned char lowcase[256];
-extern unsigned char upcase[256];
+extern unsigned char lowcase[256];  // upper-case form of each lower-case letter, else 0
+extern unsigned char upcase[256];  // lower-case form of each upper-case letter, else 0
 
 void initchars();
 int is_lower(int c);

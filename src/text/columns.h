@@ -3,6 +3,7 @@
 #pragma once
 
 #include "text/records.h"
+#include "text/utf8.h"
 
 namespace norvik {
 
@@ -19,6 +20,32 @@ inline int next_column(int col, unsigned char c, int tabsize, bool high = false)
     if (c < 0x20 || c == 0x7F) return col + 2;
     return col + 1;
 }
+
+// The column after the character (unit) at offset *i of text[0..n), drawn
+// at column col; *i moves past it. In byte mode this is next_column of one
+// byte. In UTF-8 mode a printable character takes its width and a byte
+// that is not part of one takes the width of its escape form.
+inline int step_column(const unsigned char *text, int n, int *i, int col, int tabsize, bool high = false) {
+    if (!utf8_mode) return next_column(col, text[(*i)++], tabsize, high);
+    Unit u = unit_at(text, n, *i);
+    *i += u.len;
+    if (u.printable) return col + u.width;
+    return next_column(col, (unsigned char)u.cp, tabsize, true);
+}
+
+inline int unit_column(const LINE *lp, int *i, int col, int tabsize, bool high = false) {
+    return step_column(lp->l_text, llength(lp), i, col, tabsize, high);
+}
+
+// The character (unit) boundaries of a line around offset off: the one
+// after it (off < llength) and the start of the unit before it (off > 0).
+inline int lnext(const LINE *lp, int off) { return unit_next(lp->l_text, llength(lp), off); }
+inline int lprev(const LINE *lp, int off) { return unit_prev(lp->l_text, llength(lp), off); }
+
+// Change the case of the character at offset off of lp in place (to 'U'
+// or 'L', see unit_case); returns its length, *changed telling whether it
+// changed.
+int change_case_at(LINE *lp, int off, int to, bool *changed);
 
 int getccol(int bflg);
 int findcol(LINE *lp, int pos);

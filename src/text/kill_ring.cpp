@@ -2,8 +2,7 @@
 
 #include <cstdlib>
 
-#include "command/loop.h"
-#include "display/message.h"
+#include "base/message.h"
 #include "text/line.h"
 #include "text/records.h"
 
@@ -15,7 +14,6 @@ KILL *kbufp[NRING];
 int kused[NRING];
 int kskip[NRING];
 long last_size;
-int yankflag;
 
 namespace {
 
@@ -43,7 +41,6 @@ void kill_reset() {
     for (int i = 0; i < NRING; ++i) empty_slot(i);
     kill_index = 0;
     last_size = 0;
-    yankflag = FALSE;
 }
 
 void kdelete() {
@@ -86,77 +83,6 @@ int kinsert(int direct, int c) {
         }
         kbufh[i]->d_chunk[--kskip[i]] = (unsigned char)c;
     }
-    return TRUE;
-}
-
-int yank(int, int n) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
-    if (n < 0) return FALSE;
-    int slot = kill_index;
-    if (kbufh[slot] == nullptr) {
-        last_size = 0;
-        return TRUE;
-    }
-
-    // The line before the dot line: the dot line itself may be replaced by
-    // a bigger copy while inserting.
-    LINE *before = nullptr;
-    int offset = 0;
-    if (yankflag) {
-        before = lback(curwp->w_dotp);
-        offset = curwp->w_doto;
-    }
-
-    while (n-- > 0) {
-        last_size = 0;
-        for (KILL *kp = kbufh[slot]; kp != nullptr; kp = kp->d_next) {
-            int from = (kp == kbufh[slot]) ? kskip[slot] : 0;
-            int to = (kp == kbufp[slot]) ? kused[slot] : KBLOCK;
-            for (int k = from; k < to; ++k) {
-                unsigned char c = kp->d_chunk[k];
-                if (c == '\r')
-                    lnewline();
-                else
-                    linsert(1, c);
-                ++last_size;
-            }
-        }
-    }
-
-    if (yankflag) {
-        curwp->w_dotp = lforw(before);
-        curwp->w_doto = offset;
-        curwp->w_flag |= WIN_MOVE;
-    }
-    thisflag |= CMD_YANK;
-    return TRUE;
-}
-
-int cycle_ring(int f, int n) {
-    if (f == FALSE || n <= 0) return TRUE;
-    while (n-- > 0) {
-        int start = kill_index;
-        int i = start;
-        do {
-            i = (i + NRING - 1) % NRING;
-        } while (kbufh[i] == nullptr && i != start);
-        kill_index = i;
-    }
-    return TRUE;
-}
-
-int yank_pop(int f, int n) {
-    bool after_yank = (lastflag & CMD_YANK) != 0;
-    if (after_yank && f == FALSE)
-        cycle_ring(TRUE, 1);
-    else
-        cycle_ring(f, n);
-    if (after_yank) ldelete(yankflag ? last_size : -last_size, FALSE);
-    return yank(FALSE, 1);
-}
-
-int clear_ring(int, int) {
-    for (int i = 0; i < NRING; ++i) next_kill();
     return TRUE;
 }
 

@@ -1,6 +1,8 @@
 // The ring of sixteen kill buffers.
 #pragma once
 
+#include "base/settings.h"  // the settings once declared here
+
 namespace norvik {
 
 constexpr int KBLOCK = 250;  // bytes in one chunk
@@ -11,22 +13,16 @@ struct KILL {
     unsigned char d_chunk[KBLOCK];
 };
 
-extern int kill_index;
-extern KILL *kbufh[NRING];
-extern KILL *kbufp[NRING];
-extern int kused[NRING];
-extern int kskip[NRING];
-extern long last_size;
-extern int yankflag;  // "$yankflag": insertions leave dot at the start of the text
+extern int kill_index;  // the current slot
+extern KILL *kbufh[NRING];  // first chunk of each slot
+extern KILL *kbufp[NRING];  // last chunk of each slot
+extern int kused[NRING];  // bytes used in the last chunk
+extern int kskip[NRING];  // bytes unused at the front of the first chunk
+extern long last_size;  // characters the last yank inserted
 
-void kill_reset();  // every slot empty, kill_index 0, yankflag off (start-up)
+void kill_reset();  // every slot empty, kill_index 0 (start-up)
 void kdelete();
 void next_kill();
 int kinsert(int direct, int c);
-
-int yank(int f, int n);         // "yank"
-int cycle_ring(int f, int n);   // "cycle-ring"
-int yank_pop(int f, int n);     // "yank-pop"
-int clear_ring(int f, int n);   // "delete-kill-ring"
 
 }  // namespace norvik

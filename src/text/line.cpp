@@ -5,12 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "command/loop.h"
-#include "display/message.h"
-#include "edit/editing.h"
-#include "edit/motion.h"
+#include "base/message.h"
+#include "text/columns.h"
 #include "text/kill_ring.h"
 #include "text/line_blocks.h"
+#include "text/undo.h"
 
 namespace norvik {
 
@@ -55,6 +54,11 @@ void link_before(LINE *lp, LINE *next) {
     lp->l_bp = next->l_bp;
     next->l_bp->l_fp = lp;
     next->l_bp = lp;
+}
+
+void free_line(LINE *lp) {
+    undo_line_freed(lp);
+    lrelease(lp);
 }
 
 // Put replacement where old is in its ring; old is left unlinked.
@@ -113,7 +117,7 @@ void lfree(LINE *lp) {
     }
     lp->l_bp->l_fp = lp->l_fp;
     lp->l_fp->l_bp = lp->l_bp;
-    lrelease(lp);
+    free_line(lp);
 }
 
 void lclear(BUFFER *bp) {
@@ -139,7 +143,7 @@ void lclear(BUFFER *bp) {
     LINE *lp = hdr->l_fp;
     while (lp != hdr) {
         LINE *next = lp->l_fp;
-        lrelease(lp);
+        free_line(lp);
         lp = next;
     }
     hdr->l_fp = hdr->l_bp = hdr;
@@ -150,6 +154,7 @@ void lchange(int flag) {
     // each; with none, nothing is on display to patch.
     if (curbp->b_nwnd != 1) flag = WIN_HARD;
     if ((curbp->b_flag & BUF_CHANGED) == 0) {
+        undo_note_unchanged(curbp);
         curbp->b_flag |= BUF_CHANGED;
         flag |= WIN_MODE;
     }
@@ -158,14 +163,22 @@ void lchange(int flag) {
     });
 }
 
-int linsert(int n, int c) {
-    if (curbp->b_mode & MODE_VIEW) return rdonly();
-    if (n == 0) return TRUE;
-    if (n < 0) return FALSE;
+namespace {
+
+// n > 0 bytes in at dot (n times c, or the bytes of s when it is not
+// null), dot moved past them and the positions of other windows kept;
+// FALSE after a message when memory runs out.
+int put_room(int n, int c, const unsigned char *s) {
     lchange(WIN_EDIT);
 
     LINE *lp1 = curwp->w_dotp;
     int doto = curwp->w_doto;
+    auto fill = [&](unsigned char *to) {
+        if (s != nullptr)
+            std::memcpy(to, s, (size_t)n);
+        else
+            std::memset(to, (unsigned char)c, (size_t)n);
+    };
 
     if (lp1 == curbp->b_linep) {
         if (doto != 0) {
@@ -178,8 +191,10 @@ int linsert(int n, int c) {
             if (size < 0) mlabort("%%Out of memory");
             return FALSE;
         }
+        undo_add_line(lp1, false);
+        undo_insert(lp1, 0, n, c, s);
         lp->l_used = n;
-        std::memset(lp->l_text, (unsigned char)c, (size_t)n);
+        fill(lp->l_text);
         link_before(lp, lp1);
         curwp->w_dotp = lp;
         curwp->w_doto = n;
@@ -199,17 +214,19 @@ int linsert(int n, int c) {
             if (size < 0) mlabort("%%Out of memory");
             return FALSE;
         }
+        undo_insert(lp1, doto, n, c, s);
         lp2->l_used = used;
         std::memcpy(lp2->l_text, lp1->l_text, (size_t)doto);
         std::memcpy(lp2->l_text + doto + n, lp1->l_text + doto, (size_t)(lp1->l_used - doto));
         link_in_place(lp1, lp2);
-        lrelease(lp1);  // its references move below
+        free_line(lp1);  // its references move below
     } else {
+        undo_insert(lp1, doto, n, c, s);
         lp2 = lp1;
         std::memmove(lp2->l_text + doto + n, lp2->l_text + doto, (size_t)(lp2->l_used - doto));
         lp2->l_used = used;
     }
-    std::memset(lp2->l_text + doto, (unsigned char)c, (size_t)n);
+    fill(lp2->l_text + doto);
 
     each_window([&](WINDOW *wp) {
         if (wp->w_linep == lp1) wp->w_linep = lp2;
@@ -228,6 +245,40 @@ int linsert(int n, int c) {
     return TRUE;
 }
 
+}  // namespace
+
+int linsert(int n, int c) {
+    if (curbp->b_mode & MODE_VIEW) return rdonly();
+    if (n == 0) return TRUE;
+    if (n < 0) return FALSE;
+    return put_room(n, c, nullptr);
+}
+
+int linsert_bytes(const unsigned char *s, int n) {
+    if (curbp->b_mode & MODE_VIEW) return rdonly();
+    if (n <= 0) return n == 0 ? TRUE : FALSE;
+    return put_room(n, 0, s);
+}
+
+void lputc(LINE *lp, int n, int c) {
+    undo_set(lp, n, c);
+    lp->l_text[n] = (unsigned char)c;
+}
+
+int linsbytes(const char *s, int n) {
+    if (curbp->b_mode & MODE_VIEW) return rdonly();
+    while (n > 0) {
+        const char *brk = static_cast<const char *>(std::memchr(s, '\r', (size_t)n));
+        int run = brk != nullptr ? (int)(brk - s) : n;
+        if (run > 0 && put_room(run, 0, (const unsigned char *)s) != TRUE) return FALSE;
+        if (brk == nullptr) break;
+        if (lnewline() != TRUE) return FALSE;
+        s += run + 1;
+        n -= run + 1;
+    }
+    return TRUE;
+}
+
 int linstr(const char *s) {
     if (s == nullptr) return TRUE;
     for (; *s != '\0'; ++s) {
@@ -240,25 +291,26 @@ int linstr(const char *s) {
     return TRUE;
 }
 
-int insspace(int f, int n) {
-    int status = linsert(n, ' ');
-    if (status != TRUE) return status;
-    return backchar(f, n);
-}
-
 int lowrite(int c) {
     // Refused here once, rather than by both the delete and the insert.
     if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (curwp->w_doto < llength(curwp->w_dotp) &&
         (lgetc(curwp->w_dotp, curwp->w_doto) != '\t' || curwp->w_doto % 8 == 7))
-        ldelete(1, FALSE);
+        ldelete(lnext(curwp->w_dotp, curwp->w_doto) - curwp->w_doto, FALSE);
     return linsert(1, c);
 }
 
 int lover(const char *s) {
     if (s == nullptr) return TRUE;
-    for (; *s != '\0'; ++s) {
-        int status = (*s == '\r') ? lnewline() : lowrite((unsigned char)*s);
+    const unsigned char *text = (const unsigned char *)s;
+    int n = (int)std::strlen(s);
+    for (int i = 0; i < n;) {
+        // A character overwrites one character: its first byte replaces
+        // the one at dot, the rest are inserted after it.
+        int len = unit_at(text, n, i).len;
+        int status = (text[i] == '\r') ? lnewline() : lowrite(text[i]);
+        for (int k = 1; k < len && status == TRUE; ++k) status = linsert(1, text[i + k]);
+        i += len;
         if (status != TRUE) {
             mlwrite("%%Out of memory while overwriting");
             return status;
@@ -275,6 +327,10 @@ int lnewline() {
     int doto = curwp->w_doto;
     LINE *lp2 = lalloc(doto);
     if (lp2 == nullptr) return FALSE;
+    if (lp1 == curbp->b_linep)
+        undo_add_line(lp1, true);
+    else
+        undo_split(lp1, doto);
     std::memcpy(lp2->l_text, lp1->l_text, (size_t)doto);
     std::memmove(lp1->l_text, lp1->l_text + doto, (size_t)(lp1->l_used - doto));
     lp1->l_used -= doto;
@@ -312,6 +368,7 @@ int ldelete(long n, int kflag) {
             continue;
         }
         lchange(WIN_EDIT);
+        undo_delete(dotp, doto, chunk);
         if (kflag)
             for (int i = doto; i < doto + chunk; ++i)
                 if (kinsert(0, dotp->l_text[i]) == FALSE) return FALSE;
@@ -329,13 +386,17 @@ int ldelete(long n, int kflag) {
         int chunk = (int)(-n < doto ? -n : doto);
         if (chunk == 0) {
             lchange(WIN_HARD);
-            backchar(TRUE, 1);
+            // Back over the line end (the line before exists, see above).
+            curwp->w_dotp = lback(dotp);
+            curwp->w_doto = llength(curwp->w_dotp);
+            curwp->w_flag |= WIN_MOVE;
             if (ldelnewline() == FALSE) return FALSE;
             if (kflag && kinsert(1, '\r') == FALSE) return FALSE;
             ++n;
             continue;
         }
         lchange(WIN_EDIT);
+        undo_delete(dotp, doto - chunk, chunk);
         if (kflag)
             for (int i = doto - 1; i >= doto - chunk; --i)
                 if (kinsert(1, dotp->l_text[i]) == FALSE) return FALSE;
@@ -356,12 +417,16 @@ int ldelnewline() {
     if (lp1 == curbp->b_linep) return FALSE;  // the header has no line end to delete
     LINE *lp2 = lp1->l_fp;
     if (lp2 == curbp->b_linep) {
-        if (lp1->l_used == 0) lfree(lp1);
+        if (lp1->l_used == 0) {
+            undo_drop_lines(curbp, lp1, 1);
+            lfree(lp1);
+        }
         return TRUE;
     }
 
     int len1 = lp1->l_used;
     if (lp2->l_used <= lp1->l_size - lp1->l_used) {
+        undo_join(lp1);
         std::memcpy(lp1->l_text + len1, lp2->l_text, (size_t)lp2->l_used);
         auto fix = [&](LINE *&lp, int &off) {
             if (lp == lp2) {
@@ -377,7 +442,7 @@ int ldelnewline() {
         lp1->l_used += lp2->l_used;
         lp1->l_fp = lp2->l_fp;
         lp2->l_fp->l_bp = lp1;
-        lrelease(lp2);
+        free_line(lp2);
         return TRUE;
     }
 
@@ -388,6 +453,7 @@ int ldelnewline() {
     }
     LINE *lp3 = lalloc(total);
     if (lp3 == nullptr) return FALSE;
+    undo_join(lp1);
     std::memcpy(lp3->l_text, lp1->l_text, (size_t)len1);
     std::memcpy(lp3->l_text + len1, lp2->l_text, (size_t)lp2->l_used);
     lp1->l_bp->l_fp = lp3;
@@ -407,8 +473,8 @@ int ldelnewline() {
         fix(wp->w_dotp, wp->w_doto);
         for (int i = 0; i < MARK_COUNT; ++i) fix(wp->w_markp[i], wp->w_marko[i]);
     });
-    lrelease(lp1);
-    lrelease(lp2);
+    free_line(lp1);
+    free_line(lp2);
     return TRUE;
 }
 
@@ -418,24 +484,6 @@ char *getctext() {
     std::memcpy(rline, lp->l_text, (size_t)len);
     rline[len] = '\0';
     return rline;
-}
-
-int putctext(const char *s) {
-    curwp->w_doto = 0;
-    int status = killtext(TRUE, 1);
-    if (status != TRUE) return status;
-    // Killing the last line took the line itself: its text goes back as
-    // the last line, without an empty line appearing after it.
-    bool was_last = curwp->w_dotp == curbp->b_linep;
-    status = linstr(s);
-    if (status != TRUE) return status;
-    if (was_last && curwp->w_dotp != curbp->b_linep) {
-        curwp->w_doto = 0;
-        return TRUE;
-    }
-    status = lnewline();
-    backline(TRUE, 1);
-    return status;
 }
 
 int addline(BUFFER *bp, const char *text) {

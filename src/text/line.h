@@ -15,15 +15,21 @@ void lfree(LINE *lp);
 void lclear(BUFFER *bp);
 void lchange(int flag);
 int linsert(int n, int c);
+int linsert_bytes(const unsigned char *s, int n);  // n bytes of s at dot, as linsert
+// Overwrite byte n of lp in place (case changes, transposing): recorded
+// for undo like every other change.
+void lputc(LINE *lp, int n, int c);
 int linstr(const char *s);
-int insspace(int f, int n);  // "insert-space"
+// Insert the n bytes at s at dot, a carriage return among them making a
+// line break (as in every string of text); each run between breaks takes
+// one allocation however long it is.
+int linsbytes(const char *s, int n);
 int lowrite(int c);
 int lover(const char *s);
 int lnewline();
 int ldelete(long n, int kflag);
 int ldelnewline();
 char *getctext();
-int putctext(const char *s);
 int addline(BUFFER *bp, const char *text);
 
 }  // namespace norvik

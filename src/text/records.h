@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "text/limits.h"
+#include "base/limits.h"
 
 namespace norvik {
 
@@ -24,7 +24,6 @@ inline LINE *lforw(LINE *lp) { return lp->l_fp; }
 inline LINE *lback(LINE *lp) { return lp->l_bp; }
 inline int llength(const LINE *lp) { return lp->l_used; }
 inline unsigned char lgetc(const LINE *lp, int n) { return lp->l_text[n]; }
-inline void lputc(LINE *lp, int n, int c) { lp->l_text[n] = (unsigned char)c; }
 
 // Window redisplay flags (w_flag).
 constexpr int WIN_FORCE = 0x01;  // reframe around dot, honouring w_force
@@ -53,13 +52,15 @@ constexpr int MODE_ASAVE = 0x100;
 constexpr int MODE_REP = 0x200;
 constexpr int NUMMODES = 10;
 
-extern const char *const modename[NUMMODES];
+extern const char *const modename[NUMMODES];  // mode names, by bit
 extern const char modecode[NUMMODES + 1];  // "WCSEVOMYAR"
 
 // A buffer is modified when its flags masked with these equal BUF_CHANGED.
 inline bool buffer_modified(int flag) {
     return (flag & (BUF_INVISIBLE | BUF_CHANGED)) == BUF_CHANGED;
 }
+
+struct UndoHistory;  // text/undo.cpp
 
 struct BUFFER {
     BUFFER *b_bufp;               // next buffer in the list
@@ -79,6 +80,8 @@ struct BUFFER {
     char b_fname[NFILEN];         // file name, empty when none
     char b_bname[NBUFN];          // buffer name, unique
     char b_key[NSTRING];          // enciphered cipher key, empty when none
+    int b_crlf;                   // read from a file whose lines all end in CR LF; written so
+    UndoHistory *b_undo;          // changes to the text, NULL until the first
 };
 
 struct WINDOW {

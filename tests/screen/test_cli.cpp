@@ -11,6 +11,9 @@ TEST(CommandLineInfo, HelpAndVersionNeedNoTerminal) {
         const char *text;
     } cases[] = {
         {"--help", "Usage: norvik [options] [file...]"},
+        // A new user learns how to get help and how to leave.
+        {"--help", "M-? (Esc then ?) shows the help file"},
+        {"--help", "^X^C exits"},
         {"--version", "Norvik 3.12\n"},
     };
     for (const auto &c : cases) {

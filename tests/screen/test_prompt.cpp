@@ -160,8 +160,7 @@ TEST(ScreenPrompt, BufferNameCompletion) {
     ASSERT_TRUE(started(s));
     ASSERT_TRUE(s.wait_for_text("first file"));
     s.send("\x18?\x18" "b");
-    ASSERT_TRUE(s.wait_until([&] { return s.row(MSG).find(": describe-key ^XB ") == 0; }, "key name"));
-    if (s.row(MSG) != ": describe-key ^XB select-buffer") GTEST_SKIP() << "no select-buffer yet";
+    ASSERT_TRUE(s.wait_until([&] { return s.row(MSG) == ": describe-key ^XB select-buffer"; }, "key name"));
 
     s.send("\x18" "bal ");
     ASSERT_TRUE(s.wait_for_text("alpine.txt"));

@@ -98,6 +98,11 @@ int f_close() {
 int f_nothing() { return 0; }
 
 int f_getchar() {
+    if (!the_fake.arrived.empty()) {
+        int c = the_fake.arrived.front();
+        the_fake.arrived.erase(the_fake.arrived.begin());
+        return c;
+    }
     if (the_fake.input_pos < the_fake.input.size()) return the_fake.input[the_fake.input_pos++];
     // The script ran out: leave the loop, and abort whatever prompt waits.
     norvik::meexit(255);
@@ -153,7 +158,17 @@ int f_rev(int state) {
 
 int f_rez(const char *) { return 0; }
 int f_colour(int) { return 0; }
-int f_typahead() { return the_fake.typeahead ? 1 : 0; }
+int f_typahead() { return the_fake.typeahead || !the_fake.arrived.empty() ? 1 : 0; }
+
+int f_takeunit(int unit) {
+    auto &a = the_fake.arrived;
+    for (auto it = a.begin(); it != a.end(); ++it) {
+        if (*it != unit) continue;
+        a.erase(it);
+        return 1;
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -191,6 +206,7 @@ void FakeTerminal::install() {
     term.t_cost = nullptr;
     term.t_scrollcost = nullptr;
     typahead_fn = f_typahead;
+    takeunit_fn = f_takeunit;
 }
 
 void FakeTerminal::keys(const std::vector<std::string> &printed) {
@@ -264,6 +280,7 @@ void stop_editor() {
     if (norvik::first_screen != nullptr) norvik::editor_finish();
     the_fake.input.clear();
     the_fake.input_pos = 0;
+    the_fake.arrived.clear();
     the_fake.output.clear();
     the_fake.beeps = 0;
     the_fake.typeahead = false;

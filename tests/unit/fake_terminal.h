@@ -26,6 +26,9 @@ struct FakeTerminal {
     int cursor_row = 0, cursor_col = 0;
     int beeps = 0;
     bool typeahead = false;      // what typahead() reports
+    // Units typed while the editor works: the abort poll may take one
+    // out; getchar delivers what is left before `input`.
+    std::vector<int> arrived;
     bool opened = false;
 
     // Install into `term` (and typahead); sizes are read at t_open.

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include "command/bind.h"
+#include "command/buffer_commands.h"
 #include "command/keys.h"
 #include "command/loop.h"
 #include "display/message.h"
@@ -30,7 +30,7 @@ struct DefaultKey {
     const char *name;
 };
 
-// The 194 command names, in table order.
+// The 196 command names, in table order.
 const char *const all_names[] = {
     "abort-command", "add-global-mode", "add-mode", "append-file", "apropos",
     "backward-character", "begin-macro", "beginning-of-file", "beginning-of-line",
@@ -65,18 +65,18 @@ const char *const all_names[] = {
     "next-line", "next-page", "next-paragraph", "next-window", "next-word", "nop", "open-line",
     "overwrite-string", "pipe-command", "pop-buffer", "previous-line", "previous-page",
     "previous-paragraph", "previous-window", "previous-word", "print", "query-replace-string",
-    "quick-exit", "quote-character", "read-file", "redraw-display", "remove-mark",
+    "quick-exit", "quote-character", "read-file", "redo", "redraw-display", "remove-mark",
     "rename-screen", "replace-string", "resize-window", "restore-window",
     "reverse-incremental-search", "run", "save-file", "save-window", "scroll-next-down",
     "scroll-next-up", "search-forward", "search-reverse", "select-buffer", "set",
     "set-encryption-key", "set-fill-column", "set-mark", "shell-command", "show-files",
     "shrink-window", "source", "split-current-window", "store-macro", "store-procedure",
     "suspend-vedra", "transpose-characters", "trim-region", "unbind-key", "undent-region",
-    "universal-argument", "unmark-buffer", "update-screen", "view-file", "widen-from-region",
+    "undo", "universal-argument", "unmark-buffer", "update-screen", "view-file", "widen-from-region",
     "wrap-word", "write-file", "write-message", "yank", "yank-pop",
 };
 
-// The 179 default bindings as printed key and command, in table order;
+// The 182 default bindings as printed key and command, in table order;
 // "space" is the space character.
 const DefaultKey all_defaults[] = {
     {"^A", "beginning-of-line"}, {"^B", "backward-character"}, {"^C", "insert-space"},
@@ -88,6 +88,7 @@ const DefaultKey all_defaults[] = {
     {"^T", "transpose-characters"}, {"^U", "universal-argument"}, {"^V", "next-page"},
     {"^W", "kill-region"}, {"^X", "ctlx-prefix"}, {"^Y", "yank"}, {"^Z", "previous-page"},
     {"^[", "meta-prefix"}, {"^\\", "search-forward"}, {"^^", "quote-character"},
+    {"^_", "undo"},
     {"^X^A", "append-file"}, {"^X^B", "list-buffers"}, {"^X^C", "exit-vedra"},
     {"^X^D", "detab-region"}, {"^X^E", "entab-region"}, {"^X^F", "find-file"},
     {"^X^I", "insert-file"}, {"^X^K", "macro-to-key"}, {"^X^L", "case-region-lower"},
@@ -105,7 +106,7 @@ const DefaultKey all_defaults[] = {
     {"^XF", "set-fill-column"}, {"^XG", "display"}, {"^XK", "delete-buffer"},
     {"^XM", "add-mode"}, {"^XN", "change-file-name"}, {"^XO", "next-window"},
     {"^XP", "previous-window"}, {"^XR", "reverse-incremental-search"},
-    {"^XS", "incremental-search"}, {"^XW", "resize-window"}, {"^XX", "next-buffer"},
+    {"^XS", "incremental-search"}, {"^XU", "undo"}, {"^XW", "resize-window"}, {"^XX", "next-buffer"},
     {"^XY", "cycle-ring"}, {"^XZ", "grow-window"}, {"M-^C", "count-words"},
     {"M-^E", "execute-procedure"}, {"M-^F", "goto-matching-fence"}, {"M-^G", "goto-mark"},
     {"M-^H", "delete-previous-word"}, {"M-^K", "unbind-key"}, {"M-^L", "redraw-display"},
@@ -122,6 +123,7 @@ const DefaultKey all_defaults[] = {
     {"M-Q", "fill-paragraph"}, {"M-R", "replace-string"}, {"M-S", "suspend-vedra"},
     {"M-U", "case-word-upper"}, {"M-V", "previous-page"}, {"M-W", "copy-region"},
     {"M-X", "execute-named-command"}, {"M-Y", "yank-pop"}, {"M-Z", "quick-exit"},
+    {"M-_", "redo"},
     {"A-B", "list-screens"}, {"A-C", "cycle-screens"}, {"A-D", "delete-screen"},
     {"A-F", "find-screen"}, {"A-N", "rename-screen"}, {"A-R", "hunt-backward"},
     {"A-S", "hunt-forward"}, {"FN<", "beginning-of-file"}, {"FNP", "previous-line"},
@@ -199,10 +201,9 @@ protected:
 
 }  // namespace
 
-// The table grows as commands are written; every name in it must be one
-// of the full set, in the same order (binary search depends on it). Names
-// not written yet are listed, not failed on.
-TEST(NameTable, SortedSubsetOfTheFullSet) {
+// The table holds exactly the full set, in the same order (binary search
+// depends on it). A command added to the table is added to all_names too.
+TEST(NameTable, ExactlyTheFullSetInOrder) {
     int last = -1;
     for (int i = 0; i < numfunc; ++i) {
         int at = index_of_name(names[i].n_name);
@@ -218,15 +219,10 @@ TEST(NameTable, SortedSubsetOfTheFullSet) {
     EXPECT_EQ(names[numfunc].n_func, nullptr);
 
     std::string missing;
-    int nmissing = 0;
     for (const char *name : all_names)
-        if (fncmatch(name) == nullptr) {
-            missing += std::string(" ") + name;
-            ++nmissing;
-        }
-    std::cout << "[ names    ] " << numfunc << " of " << ALL_NAMES << " commands; not yet:" << missing
-              << "\n";
-    EXPECT_EQ(numfunc + nmissing, ALL_NAMES);
+        if (fncmatch(name) == nullptr) missing += std::string(" ") + name;
+    EXPECT_EQ(missing, "") << "named but not in the table";
+    EXPECT_EQ(numfunc, ALL_NAMES);
 }
 
 TEST(NameTable, LookupByName) {
@@ -257,7 +253,7 @@ TEST_F(Bind, DefaultTableFollowsTheFullTable) {
         EXPECT_EQ(fncmatch(all_defaults[at].name), keytab[i].k_ptr.fp) << key;
     }
     for (const DefaultKey &d : all_defaults) {
-        if (fncmatch(d.name) == nullptr) continue;
+        ASSERT_NE(fncmatch(d.name), nullptr) << d.name << " of " << d.key << " is not a command";
         KEYTAB *ktp = getbind(code_of(d.key));
         ASSERT_NE(ktp, nullptr) << d.name << " is missing its key " << d.key;
         EXPECT_EQ(ktp->k_ptr.fp, fncmatch(d.name)) << d.key;

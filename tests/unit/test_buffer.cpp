@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "command/buffer_commands.h"
 #include "command/loop.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/window.h"
 #include "edit/motion.h"
 #include "fake_terminal.h"
+#include "prompt/prompt.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text_helpers.h"

@@ -34,7 +34,7 @@ protected:
     // Run the keys; the script's end leaves the main loop (its exit
     // request is dropped so the next call runs again).
     void keys(const std::vector<std::string> &k) {
-        eexitflag = FALSE;
+        loop_state.eexitflag = FALSE;
         fake().keys(k);
         norvik_test::run_editor();
     }

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "base/limits.h"
 #include "text/chars.h"
-#include "text/limits.h"
 
 using namespace norvik;
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "command/loop.h"
+#include "display/redisplay.h"
 #include "edit/cmode.h"
 #include "edit/editing.h"
 #include "edit/motion.h"
 #include "fake_terminal.h"
-#include "display/redisplay.h"
 #include "text/columns.h"
 #include "text/line.h"
 #include "text_helpers.h"

@@ -4,9 +4,9 @@
 #include <climits>
 #include <string>
 
+#include "base/limits.h"
 #include "macro/convert.h"
 #include "text/chars.h"
-#include "text/limits.h"
 
 using namespace norvik;
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/limits.h"
 #include "host/dirscan.h"
-#include "text/limits.h"
 
 using namespace norvik;
 

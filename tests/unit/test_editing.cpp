@@ -10,16 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "base/keycodes.h"
 #include "command/bind.h"
-#include "command/keycodes.h"
 #include "command/loop.h"
 #include "display/message.h"
 #include "display/redisplay.h"
 #include "edit/editing.h"
 #include "fake_terminal.h"
-#include "text_helpers.h"
+#include "terminal/term.h"
 #include "text/kill_ring.h"
 #include "text/line.h"
+#include "text_helpers.h"
 
 using namespace norvik;
 using norvik_test::fake;
@@ -83,7 +84,7 @@ protected:
     // Run the keys; the script's end leaves the main loop (and the exit
     // request it makes is dropped, so the next call runs again).
     void keys(const Keys &k) {
-        eexitflag = FALSE;
+        loop_state.eexitflag = FALSE;
         fake().keys(k);
         norvik_test::run_editor();
     }

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "command/buffer_commands.h"
 #include "command/loop.h"
 #include "display/message.h"
 #include "fake_terminal.h"
@@ -101,7 +102,7 @@ TEST_F(Files, ReadingSummarisesTheLineCount) {
         {"one\n", "[Read 1 line]", "one"},
         {"", "[Read 0 line]", ""},
         {"a\nb", "[Read 2 lines]", "a\nb"},
-        {"x\r\ny\r\n", "[Read 2 lines]", "x\ny"},
+        {"x\r\ny\r\n", "[Read 2 lines, CRLF]", "x\ny"},
     };
     for (const auto &c : cases) {
         put("f", c.bytes);
@@ -339,7 +340,7 @@ TEST_F(Files, CommandsOnKeys) {
     run({"^X^F", path("doc"), "^M", "^X^A", path("copy"), "^M", "z", "M-Z"});
     EXPECT_EQ(get("copy"), "xbody\nxbody\n");
     EXPECT_EQ(get("doc"), "zxbody\n");  // quick-exit saved it
-    EXPECT_EQ(eexitval, 0);
+    EXPECT_EQ(loop_state.eexitval, 0);
 
     ASSERT_TRUE(norvik_test::start_editor({"-r"}));
     run({"^X^F", path("doc"), "^M"});
@@ -357,6 +358,72 @@ TEST_F(Files, ShowFilesListsADirectory) {
     for (LINE *lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp)) names.insert(line_text(lp));
     EXPECT_EQ(names.count(path("one")), 1u);
     EXPECT_EQ(names.count(path("two")), 1u);
+}
+
+// A file whose lines all end in CR LF is written back so; any other file
+// (mixed ends, stray carriage returns) as it always was, with newlines.
+TEST_F(Files, LineEndsKeepTheFormOfTheFileRead) {
+    const struct {
+        const char *what;
+        std::string bytes;
+        const char *summary;
+        std::string saved;  // after a line typed at the top
+    } cases[] = {
+        {"LF", "a\nb\n", "[Read 2 lines]", "new\na\nb\n"},
+        {"CRLF", "a\r\nb\r\n", "[Read 2 lines, CRLF]", "new\r\na\r\nb\r\n"},
+        {"CRLF, last line open", "a\r\nb", "[Read 2 lines, CRLF]", "new\r\na\r\nb\r\n"},
+        {"mixed", "a\r\nb\n", "[Read 2 lines]", "new\na\nb\n"},
+        {"two CRs", "a\r\r\nb\r\n", "[Read 2 lines]", "new\na\nb\n"},
+    };
+    for (const auto &c : cases) {
+        bool crlf = c.saved.find('\r') != std::string::npos;
+        const std::string form = crlf ? ", CRLF]" : "]";
+        put("f", c.bytes);
+        put("log", "old\n");
+        ASSERT_EQ(readin(path("f").c_str(), TRUE), TRUE) << c.what;
+        EXPECT_STREQ(lastmesg, c.summary) << c.what;
+        EXPECT_EQ(text(), "a\nb") << c.what;
+        type_text("new\r");
+        ASSERT_EQ(filesave(FALSE, 1), TRUE) << c.what;
+        EXPECT_EQ(lastmesg, "[Wrote 3 lines" + form) << c.what;
+        EXPECT_EQ(get("f"), c.saved) << c.what;
+        // Writing elsewhere and appending keep the buffer's form.
+        ASSERT_EQ(writeout(path("copy").c_str(), "w"), TRUE) << c.what;
+        EXPECT_EQ(get("copy"), c.saved) << c.what;
+        ASSERT_EQ(writeout(path("log").c_str(), "a"), TRUE) << c.what;
+        EXPECT_EQ(get("log"), "old\n" + c.saved) << c.what;
+        // Read again, the file saved keeps its form.
+        curbp->b_flag &= ~BUF_CHANGED;
+        ASSERT_EQ(readin(path("f").c_str(), TRUE), TRUE) << c.what;
+        EXPECT_EQ(std::string(lastmesg), "[Read 3 lines" + form) << c.what;
+        curbp->b_flag &= ~BUF_CHANGED;
+    }
+    // A file that is not there starts a buffer with plain newlines.
+    put("f", "a\r\n");
+    ASSERT_EQ(readin(path("f").c_str(), TRUE), TRUE);
+    ASSERT_EQ(readin(path("none").c_str(), TRUE), FALSE);
+    type_text("x");
+    ASSERT_EQ(writeout(path("none").c_str(), "w"), TRUE);
+    EXPECT_EQ(get("none"), "x\n");
+}
+
+TEST_F(Files, EncipheredCrlfFileKeepsItsForm) {
+    curbp->b_mode |= MODE_CRYPT;
+    char key[NSTRING] = "sesame";
+    encipher_key(key);
+    std::snprintf(curbp->b_key, NSTRING, "%s", key);
+    curbp->b_crlf = TRUE;
+    type_text("Attack at dawn\rsecond line");
+    ASSERT_EQ(writeout(path("secret").c_str(), "w"), TRUE);
+    std::string disk = get("secret");
+    ASSERT_EQ(disk.size(), std::strlen("Attack at dawn\r\nsecond line\r\n"));
+    EXPECT_EQ(disk.substr(14, 2), "\r\n");
+    curbp->b_flag &= ~BUF_CHANGED;
+    curbp->b_crlf = FALSE;
+    ASSERT_EQ(readin(path("secret").c_str(), TRUE), TRUE);
+    EXPECT_STREQ(lastmesg, "[Read 2 lines, CRLF]");
+    EXPECT_EQ(text(), "Attack at dawn\nsecond line");
+    EXPECT_TRUE(curbp->b_crlf);
 }
 
 TEST_F(Files, EncipheredBuffersRoundTrip) {

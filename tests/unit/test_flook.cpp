@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "base/limits.h"
 #include "command/bind.h"
 #include "fake_terminal.h"
 #include "macro/exec.h"
+#include "prompt/prompt.h"
 #include "text/buffer.h"
-#include "text/limits.h"
 
 using namespace norvik;
 

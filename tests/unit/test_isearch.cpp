@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/strings.h"
 #include "command/bind.h"
 #include "command/kbd_macro.h"
 #include "command/loop.h"
-#include "command/util.h"
 #include "display/message.h"
 #include "fake_terminal.h"
 #include "search/isearch.h"
@@ -49,7 +49,6 @@ protected:
         static const std::regex moves("\x1b\\[[0-9;]*[A-Za-z]");
         return std::regex_replace(fake().take_output(), moves, "");
     }
-    static bool have_take_back() { return fncmatch("delete-previous-character") != nullptr; }
 };
 
 struct ISearchCase {
@@ -144,7 +143,7 @@ TEST_F(ISearch, Limits) {
     fake().keys(std::vector<std::string>(255, "^S"));
     EXPECT_EQ(fisearch(FALSE, 1), TRUE);
     EXPECT_NE(shown().find("? command too long"), std::string::npos);
-    EXPECT_FALSE(eexitflag);  // no key was read beyond them
+    EXPECT_FALSE(loop_state.eexitflag);  // no key was read beyond them
 
     // Also when the key that finds no room is one being quoted.
     fresh(sample, 0, "zz");
@@ -156,7 +155,8 @@ TEST_F(ISearch, Limits) {
 }
 
 TEST_F(ISearch, TakingKeysBack) {
-    if (!have_take_back()) GTEST_SKIP() << "delete-previous-character is not in the command table";
+    // ^H takes keys back because it runs delete-previous-character.
+    ASSERT_NE(fncmatch("delete-previous-character"), nullptr);
     const ISearchCase cases[] = {
         // Back to the last successful occurrence, and no more beeping.
         {sample, 0, "", {"^XS", "t", "w", "x", "^H", "o", "^["}, 7, "two", 1},
@@ -182,10 +182,10 @@ TEST_F(ISearch, KeyEndingTheSearchRunsOnceInAKeyboardMacro) {
     fresh("tw x\nyy\ntw x\nyy\ntw x\nyy");
     run({"^X(", "^XS", "t", "w", "^N", "^X)"});
     EXPECT_EQ(dot(), 7);
-    eexitflag = FALSE;
+    loop_state.eexitflag = FALSE;
     run({"^XE"});
     EXPECT_EQ(dot(), 15);
-    eexitflag = FALSE;
+    loop_state.eexitflag = FALSE;
     run({"^U", "^XE"});  // four times: the last line, then the end of the buffer
     EXPECT_EQ(dot(), 24);
 }

@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include "base/limits.h"
 #include "command/keys.h"
 #include "fake_terminal.h"
 #include "text/chars.h"
-#include "text/limits.h"
 
 using namespace norvik;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "command/keycodes.h"
+#include "base/keycodes.h"
 #include "terminal/keyseq.h"
 
 using namespace norvik;
@@ -116,7 +116,7 @@ TEST_F(KeySeqTest, FirstEntryOfAStringWins) {
     EXPECT_FALSE(tree.add("\033OAx", FNN));
     EXPECT_FALSE(tree.add("q", FNN));
     EXPECT_FALSE(tree.add(nullptr, FNN));
-    EXPECT_FALSE(tree.keyseq['q']);
+    EXPECT_FALSE(tree.keyseq[(unsigned char)'q']);
     EXPECT_EQ(cook_all(tree, bytes_of("\033OA")), std::vector<int>{FNP});
     EXPECT_EQ(cook_all(tree, bytes_of("\033OAx")), (std::vector<int>{FNP, 'x'}));
     EXPECT_EQ(cook_all(tree, bytes_of("\033[1")), (std::vector<int>{27, '[', '1'}));

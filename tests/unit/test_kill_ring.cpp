@@ -2,16 +2,19 @@
 // share or start kill buffers.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "base/interrupt.h"
 #include "command/loop.h"
 #include "display/message.h"
 #include "edit/editing.h"
+#include "edit/kill_commands.h"
 #include "edit/motion.h"
 #include "fake_terminal.h"
-#include "text/kill_ring.h"
 #include "text/columns.h"
+#include "text/kill_ring.h"
 #include "text/line.h"
 #include "text_helpers.h"
 
@@ -99,6 +102,35 @@ TEST_F(KillRing, YankTurnsCarriageReturnsIntoLineBreaks) {
     EXPECT_EQ(yank(FALSE, -1), FALSE);
     EXPECT_EQ(yank(FALSE, 0), TRUE);
     EXPECT_EQ(buffer_text(), "Xab\ncab\ncy");
+}
+
+// A huge repeat count stops at the abort key with whole copies in place,
+// the keys typed after it still queued.
+TEST_F(KillRing, AbortKeyStopsAHugeRepeatCount) {
+    const struct {
+        const char *name;
+        int (*cmd)(int, int);
+        const char *unit;  // what one repetition adds
+    } cases[] = {
+        {"yank", yank, "ab\n"},
+        {"newline", newline, "\n"},
+        {"open-line", openline, "\n"},
+        {"newline-and-indent", indent, "\n"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(norvik_test::start_editor());
+        for (char ch : std::string("ab\r")) kinsert(0, ch);
+        fake().arrived = {0x07, 'z'};
+        EXPECT_EQ(c.cmd(TRUE, 1000000000), ABORT) << c.name;
+        EXPECT_STREQ(lastmesg, "[Aborted]") << c.name;
+        EXPECT_EQ(fake().arrived, std::vector<int>{'z'}) << c.name;
+        std::string t = buffer_text();
+        size_t unit = std::strlen(c.unit);
+        ASSERT_GT(t.size(), unit) << c.name;
+        EXPECT_EQ(t.size() % unit, 0u) << c.name;
+        EXPECT_EQ(t.substr(0, unit), c.unit) << c.name;
+        interrupt_clear();
+    }
 }
 
 TEST_F(KillRing, KillsFollowingEachOtherShareOneSlot) {

@@ -10,6 +10,7 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/window.h"
+#include "edit/editing.h"
 #include "fake_terminal.h"
 #include "text/buffer.h"
 #include "text/kill_ring.h"

@@ -11,13 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "base/interrupt.h"
 #include "command/bind.h"
+#include "command/buffer_commands.h"
 #include "command/loop.h"
 #include "display/message.h"
 #include "fake_terminal.h"
 #include "macro/eval.h"
 #include "macro/exec.h"
 #include "macro/macro_buffer.h"
+#include "prompt/prompt.h"
 #include "text/buffer.h"
 #include "text/line.h"
 
@@ -146,10 +149,10 @@ TEST_F(MacroBuffer, ErrorsNameTheBufferAndLine) {
     };
     for (const Case &c : cases) {
         ASSERT_EQ(docmd("set %r init"), TRUE);
-        exec_error = FALSE;
+        loop_state.exec_error = FALSE;
         EXPECT_EQ(run(c.lines), FALSE) << c.message;
         EXPECT_STREQ(lastmesg, c.message);
-        EXPECT_TRUE(exec_error) << c.message;
+        EXPECT_TRUE(loop_state.exec_error) << c.message;
         // A pre-scan error runs nothing; a failing line ends the run.
         EXPECT_EQ(var("r"), "init") << c.message;
         EXPECT_EQ(execlevel, 0);
@@ -262,7 +265,7 @@ TEST_F(MacroBuffer, EndlessRecursionIsStopped) {
     EXPECT_EQ(docmd("rec"), FALSE);
     EXPECT_EQ(var("n"), std::to_string(MAX_MACRO_DEPTH));
     EXPECT_EQ(bp->b_exec, 0);
-    EXPECT_TRUE(exec_error);
+    EXPECT_TRUE(loop_state.exec_error);
     EXPECT_EQ(zotbuf(bp), TRUE);
 }
 
@@ -279,9 +282,37 @@ TEST_F(MacroBuffer, ChangingTheRunningBuffer) {
     EXPECT_EQ(zotbuf(bp), TRUE);
 }
 
+// Loops that never end by themselves stop when the abort key is typed:
+// "[Aborted]", ABORT all the way up, no failure report, and the keys typed
+// around the abort key stay queued in their order.
+TEST_F(MacroBuffer, AbortKeyStopsEndlessLoops) {
+    make("[inner]", {"set %n &add %n 1"});
+    const std::vector<Lines> loops = {
+        {"!while TRUE", "!endwhile"},
+        {"*top", "!goto top"},
+        {"!while TRUE", "inner", "!endwhile"},           // the abort comes inside a procedure
+        {"!while TRUE", "!force inner", "!endwhile"},    // a forced line does not hide it
+        {"*again", "1000000000 inner", "!goto again"},   // a repeat count of a procedure
+    };
+    for (const Lines &loop : loops) {
+        ASSERT_EQ(docmd("set %n 0"), TRUE);
+        fake().arrived = {'x', 0x07, 'y'};
+        lastmesg[0] = '\0';
+        loop_state.exec_error = FALSE;
+        EXPECT_EQ(run(loop), ABORT) << loop[0] << " " << loop[1];
+        EXPECT_STREQ(lastmesg, "[Aborted]") << loop[1];
+        EXPECT_FALSE(loop_state.exec_error) << loop[1];
+        EXPECT_EQ(fake().arrived, (std::vector<int>{'x', 'y'})) << loop[1];
+        // The next command runs as usual.
+        interrupt_clear();
+        EXPECT_EQ(run({"set %r done"}), TRUE);
+        EXPECT_EQ(var("r"), "done");
+    }
+}
+
 TEST_F(MacroBuffer, ExitStopsAtTheNextLine) {
     EXPECT_EQ(run({"set %r a", "1 exit-vedra", "set %r b"}), TRUE);
-    EXPECT_TRUE(eexitflag);
+    EXPECT_TRUE(loop_state.eexitflag);
     EXPECT_EQ(var("r"), "a");
 }
 

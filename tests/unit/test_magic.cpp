@@ -2,6 +2,7 @@
 // and groups in both directions, and the compile errors.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -168,4 +169,40 @@ TEST_F(Magic, CompileErrorsLeaveNoPattern) {
     set_pattern("\\(a\\)\\(b\\)\\(c\\)\\(d\\)\\(e\\)\\(f\\)\\(g\\)\\(h\\)\\(i\\)");
     ASSERT_EQ(forwhunt(FALSE, 1), TRUE);
     EXPECT_STREQ(grpmatch[9], "i");
+}
+
+// Closures one after another can split a run of text in exponentially many
+// ways; the matcher remembers what failed, so such a search answers at once
+// on lines of any length, in both directions, found or not.
+TEST_F(Magic, NestedClosuresAnswerAtOnce) {
+    std::string fourteen;
+    for (int i = 0; i < 14; ++i) fourteen += "a*";
+    const struct {
+        std::string pattern;
+        int line;      // length of the run of a's
+        const char *tail;  // what follows the run
+        int status;
+    } cases[] = {
+        {fourteen + "c", 30, "", FALSE},
+        {fourteen + "c", 100000, "", FALSE},
+        {fourteen + "c", 100000, "c", TRUE},
+        {"\\(a*\\)*b", 5000, "", FALSE},  // "*" after a group is a plain star
+        {"a+a+a+a+a+b", 50000, "", FALSE},
+        {"[a-z]*[ab]*a*x", 50000, "x", TRUE},
+    };
+    for (const auto &c : cases) {
+        for (char dir : {'F', 'B'}) {
+            fresh("z\n" + std::string((size_t)c.line, 'a') + c.tail + "\nz");
+            if (dir == 'B') set_dot(search_test::text().size());
+            set_pattern(c.pattern);
+            auto t0 = std::chrono::steady_clock::now();
+            int status = dir == 'F' ? forwhunt(FALSE, 1) : backhunt(FALSE, 1);
+            double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            EXPECT_EQ(status, c.status) << c.pattern << " " << c.line << dir;
+            if (c.status == FALSE) {
+                EXPECT_STREQ(lastmesg, "Not found ") << c.pattern << dir;
+            }
+            EXPECT_LT(secs, 2.0) << c.pattern << " " << c.line << dir;
+        }
+    }
 }

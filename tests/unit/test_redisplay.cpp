@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/message.h"
 #include "command/keys.h"
 #include "command/loop.h"
-#include "display/message.h"
 #include "display/modeline.h"
 #include "display/redisplay.h"
 #include "display/window.h"

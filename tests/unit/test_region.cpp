@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "base/limits.h"
 #include "command/loop.h"
 #include "display/message.h"
 #include "edit/motion.h"
 #include "edit/region.h"
 #include "fake_terminal.h"
 #include "text/kill_ring.h"
-#include "text/limits.h"
 #include "text/line.h"
 #include "text_helpers.h"
 

@@ -5,6 +5,7 @@
 #include <regex>
 #include <string>
 
+#include "command/bind.h"
 #include "command/loop.h"
 #include "display/message.h"
 #include "fake_terminal.h"
@@ -30,7 +31,7 @@ protected:
                        const std::string &answers = "", int f = FALSE, int n = 1) {
         fake().type(search_test::with_line_ends(pattern) + "\x1b" +
                     search_test::with_line_ends(with) + "\x1b" + answers);
-        return ask ? qreplace(f, n) : sreplace(f, n);
+        return run_command(ask ? qreplace : sreplace, f, n);
     }
     // What the message line was sent, cursor moves left out.
     static std::string shown() {

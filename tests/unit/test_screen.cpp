@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "command/buffer_commands.h"
 #include "display/message.h"
 #include "display/redisplay.h"
 #include "display/screen.h"

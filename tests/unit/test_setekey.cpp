@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "display/message.h"
+#include "base/message.h"
 #include "fake_terminal.h"
 #include "files/crypt.h"
 #include "text/records.h"

@@ -18,12 +18,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "command/bind.h"
 #include "command/loop.h"
+#include "command/shell_commands.h"
 #include "display/message.h"
 #include "display/redisplay.h"
 #include "fake_terminal.h"
 #include "files/file.h"
-#include "host/shell.h"
 #include "macro/exec.h"
 #include "text/buffer.h"
 #include "text/line.h"
@@ -106,7 +107,7 @@ protected:
     // Keys for a command's prompt, then the command itself.
     static int answering(int (*cmd)(int, int), const std::vector<std::string> &keys) {
         fake().keys(keys);
-        return cmd(FALSE, 1);
+        return run_command(cmd, FALSE, 1);
     }
     void open_file(const std::string &name, const std::string &bytes) {
         put(name, bytes);
@@ -159,7 +160,7 @@ TEST_F(Shell, FilterRefusesAViewBuffer) {
     open_file("list", "b\na\n");
     curbp->b_mode |= MODE_VIEW;
     fake().keys({"sort", "^M"});
-    EXPECT_EQ(filter(FALSE, 1), FALSE);
+    EXPECT_EQ(run_command(filter, FALSE, 1), FALSE);
     EXPECT_STREQ(lastmesg, "[Key illegal in VIEW mode]");
     EXPECT_EQ(fake().input_pos, 0u);  // no prompt read the answer
     EXPECT_EQ(text(), "b\na");

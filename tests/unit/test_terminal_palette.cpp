@@ -9,8 +9,9 @@
 #include <functional>
 #include <string>
 
+#include "base/limits.h"
+#include "macro/vars.h"
 #include "terminal/termcap.h"
-#include "text/limits.h"
 
 using namespace norvik;
 

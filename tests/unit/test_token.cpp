@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "command/util.h"
+#include "base/strings.h"
 #include "fake_terminal.h"
 #include "macro/exec.h"
 #include "macro/token.h"

@@ -342,7 +342,8 @@ TEST_F(Vars, ListOfVariables) {
     std::vector<std::string> lines = buffer_lines("Variable list");
     ASSERT_EQ(lines.size(), (size_t)NEVARS + 3);
     EXPECT_EQ(lines[0], "$acount       256");
-    EXPECT_EQ(lines[22], "$fillcol      72");
+    EXPECT_EQ(lines[2], "$bpaste       TRUE");
+    EXPECT_EQ(lines[23], "$fillcol      72");
     EXPECT_EQ(lines[NEVARS], "");
     EXPECT_EQ(lines[NEVARS + 1], "%zz           hello");
     EXPECT_EQ(lines[NEVARS + 2], "%empty        ERROR");

@@ -8,6 +8,7 @@
 #include "edit/motion.h"
 #include "edit/word.h"
 #include "fake_terminal.h"
+#include "macro/vars.h"
 #include "text/line.h"
 #include "text_helpers.h"
 
@@ -35,9 +36,7 @@ TEST_F(Words, WordCharactersByDefaultAndByList) {
         ++curwp->w_doto;
     }
     // A list of the lower-case letters only: digits and capitals end words.
-    wlflag = TRUE;
-    for (int c = 'a'; c <= 'z'; ++c) wordlist[c] = 1;
-    wordlist['-'] = 1;
+    setwlist("abcdefghijklmnopqrstuvwxyz-");  // what "$wchars" is set through
     const bool by_list[] = {true, false, false, false, false, true, false, false, false, false};
     gotobol(FALSE, 1);
     for (bool want : by_list) {

@@ -1,4 +1,4 @@
-#include "command/util.h"
+#include "base/strings.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -14,10 +14,11 @@ constexpr int NVSIZE = 11;    // variable names, "$" or "%" included (10 usable)
 constexpr int NPAT = 128;     // search patterns
 constexpr int MARK_COUNT = 16;
 
-// Command flags carried from one command to the next in thisflag/lastflag.
-constexpr int CMD_LINE = 0x01;
-constexpr int CMD_KILL = 0x02;
-constexpr int CMD_SEARCH = 0x04;
-constexpr int CMD_YANK = 0x08;
+// Command flags carried from one command to the next in thisflag/lastflag
+// (base/command_flags.h).
+constexpr int CMD_LINE = 0x01;    // line motion: the next one keeps the goal column
+constexpr int CMD_KILL = 0x02;    // a kill: the next kill adds to the same text
+constexpr int CMD_SEARCH = 0x04;  // a search
+constexpr int CMD_YANK = 0x08;    // a yank: yank-pop may replace what it inserted
 
 }  // namespace norvik

@@ -1,0 +1,360 @@
+// MAGIC patterns against a reference: a small backtracking matcher written
+// here from the pattern rules, run on the same text. For every pattern and
+// text the editor's search must find what the reference finds (or report
+// the same compile error), put dot where the reference says, give the same
+// match and group texts, and answer within a time bound.
+//
+// Input: a flags byte (bit 0 reverse, bit 1 EXACT), a byte choosing dot,
+// the pattern up to a NUL byte, then the text ("\n" separates lines).
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../tests/unit/fake_terminal.h"
+#include "display/message.h"
+#include "prompt/prompt.h"
+#include "search/magic.h"
+#include "search/search.h"
+#include "command/loop.h"
+#include "text/buffer.h"
+#include "text/chars.h"
+#include "text/line.h"
+#include "text/records.h"
+
+namespace {
+
+using namespace norvik;
+
+// ---- the reference ----
+
+enum Kind { LIT, ANY, CCL, BOL, EOL, GBEG, GEND };
+
+struct Elem {
+    Kind kind;
+    int ch = 0;
+    bool set[256] = {};
+    bool negated = false;
+    int least = 1, most = 1;  // repeats
+    int group = 0;
+};
+
+bool exact;
+
+int fold(int c) { return !exact && is_lower(c) ? chcase(c) : c; }
+
+bool elem_accepts(const Elem &e, int c) {
+    switch (e.kind) {
+    case LIT: return fold(c) == fold(e.ch);
+    case ANY: return c != '\r';
+    case CCL: {
+        bool in = e.set[c] || (!exact && isletter(c) && e.set[chcase(c) & 0xFF]);
+        return in != e.negated;
+    }
+    default: return false;
+    }
+}
+
+// The pattern rules: "^" first, "$" last, ".", classes with ranges and
+// escapes, "*" "+" "?" after a character element, groups, escapes.
+// Returns false for a pattern that does not compile.
+bool parse(const std::string &p, std::vector<Elem> &out, int *ngroups) {
+    out.clear();
+    std::vector<int> open;
+    int groups = 0;
+    int repeatable = -1;
+    for (size_t i = 0; i < p.size(); ++i) {
+        int before = repeatable;
+        repeatable = -1;
+        unsigned char c = (unsigned char)p[i];
+        Elem e;
+        if (c == '[') {
+            e.kind = CCL;
+            size_t j = i + 1;
+            if (j < p.size() && p[j] == '^') {
+                e.negated = true;
+                ++j;
+            }
+            if (j < p.size() && p[j] == ']') return false;
+            int prev = -1;
+            while (j < p.size() && p[j] != ']') {
+                unsigned char m = (unsigned char)p[j];
+                if (m == '\\') {
+                    if (j + 1 >= p.size()) break;
+                    prev = (unsigned char)p[j + 1];
+                    e.set[prev] = true;
+                    j += 2;
+                    continue;
+                }
+                if (m == '-' && prev >= 0 && j + 1 < p.size() && p[j + 1] != ']') {
+                    size_t q = j + 1;
+                    int hi;
+                    if (p[q] == '\\' && q + 1 < p.size()) {
+                        hi = (unsigned char)p[q + 1];
+                        q += 2;
+                    } else {
+                        hi = (unsigned char)p[q++];
+                    }
+                    if (hi >= prev) {
+                        for (int k = prev; k <= hi; ++k) e.set[k] = true;
+                        prev = hi;
+                        j = q;
+                        continue;
+                    }
+                }
+                prev = m;
+                e.set[m] = true;
+                ++j;
+            }
+            if (j >= p.size()) return false;  // not ended
+            i = j;
+            out.push_back(e);
+            repeatable = (int)out.size() - 1;
+            continue;
+        }
+        if (c == '.') {
+            e.kind = ANY;
+            out.push_back(e);
+            repeatable = (int)out.size() - 1;
+            continue;
+        }
+        if (c == '^' && out.empty()) {
+            e.kind = BOL;
+            out.push_back(e);
+            continue;
+        }
+        if (c == '$' && i + 1 == p.size()) {
+            e.kind = EOL;
+            out.push_back(e);
+            continue;
+        }
+        if ((c == '*' || c == '+' || c == '?') && before >= 0) {
+            Elem &r = out[(size_t)before];
+            if (c == '*') r.least = 0, r.most = -1;
+            if (c == '+') r.most = -1;
+            if (c == '?') r.least = 0;
+            continue;
+        }
+        if (c == '\\') {
+            if (i + 1 < p.size() && p[i + 1] == '(') {
+                if (groups >= 9) return false;
+                e.kind = GBEG;
+                e.group = ++groups;
+                open.push_back(groups);
+                out.push_back(e);
+                ++i;
+                continue;
+            }
+            if (i + 1 < p.size() && p[i + 1] == ')' && !open.empty()) {
+                e.kind = GEND;
+                e.group = open.back();
+                open.pop_back();
+                out.push_back(e);
+                ++i;
+                continue;
+            }
+            if (i + 1 < p.size()) c = (unsigned char)p[++i];
+        }
+        e.kind = LIT;
+        e.ch = c;
+        out.push_back(e);
+        repeatable = (int)out.size() - 1;
+    }
+    *ngroups = groups;
+    return open.empty();
+}
+
+// The text as one stream: every line followed by its line end, the
+// position after the last one being the header line.
+struct Flat {
+    std::vector<int> ch;
+    std::vector<bool> end;  // ch[i] is a line end
+    int size() const { return (int)ch.size(); }
+    bool bol(int p) const { return p == 0 || end[(size_t)p - 1] || p == size(); }
+    bool eol(int p) const { return p == size() || end[(size_t)p]; }
+};
+
+struct Ref {
+    const Flat *t;
+    const std::vector<Elem> *pat;
+    bool reverse;
+    long steps;
+    int gpos[10][2];  // the positions at the group markers, in pattern order
+
+    // One character in the direction, or -1 at the end of the stream.
+    int read(int *p) const {
+        if (!reverse) {
+            if (*p >= t->size()) return -1;
+            return t->ch[(size_t)(*p)++];
+        }
+        if (*p <= 0) return -1;
+        return t->ch[(size_t)--*p];
+    }
+    // Elements from i on match at p; *end is where they end.
+    bool match(size_t i, int p, int *end) {
+        if (++steps > 300000) return false;
+        const std::vector<Elem> &v = *pat;
+        for (; i < v.size(); ++i) {
+            const Elem &e = v[reverse ? v.size() - 1 - i : i];
+            switch (e.kind) {
+            case BOL:
+                if (!t->bol(p)) return false;
+                continue;
+            case EOL:
+                if (!t->eol(p)) return false;
+                continue;
+            case GBEG: gpos[e.group][0] = p; continue;
+            case GEND: gpos[e.group][1] = p; continue;
+            default: break;
+            }
+            if (e.least == 1 && e.most == 1) {
+                int c = read(&p);
+                if (c < 0 || !elem_accepts(e, c)) return false;
+                continue;
+            }
+            std::vector<int> at = {p};
+            while (e.most < 0 || (int)at.size() <= e.most) {
+                int q = at.back();
+                int c = read(&q);
+                if (c < 0 || !elem_accepts(e, c)) break;
+                at.push_back(q);
+            }
+            for (int j = (int)at.size() - 1; j >= e.least; --j)
+                if (match(i + 1, at[(size_t)j], end)) return true;
+            return false;
+        }
+        *end = p;
+        return true;
+    }
+};
+
+std::string slice(const Flat &t, int a, int b) {
+    if (a > b) std::swap(a, b);
+    std::string s;
+    for (int i = a; i < b && i < t.size(); ++i) s += (char)(t.end[(size_t)i] ? '\r' : t.ch[(size_t)i]);
+    return s;
+}
+
+long dot_pos() {
+    long pos = 0;
+    LINE *head = curbp->b_linep;
+    for (LINE *lp = lforw(head); lp != head; lp = lforw(lp)) {
+        if (lp == curwp->w_dotp) return pos + curwp->w_doto;
+        pos += llength(lp) + 1;
+    }
+    return pos;
+}
+
+void set_dot(long pos) {
+    LINE *head = curbp->b_linep;
+    LINE *lp = lforw(head);
+    while (lp != head && pos > llength(lp)) {
+        pos -= llength(lp) + 1;
+        lp = lforw(lp);
+    }
+    curwp->w_dotp = lp;
+    curwp->w_doto = lp == head ? 0 : (int)pos;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size < 3) return 0;
+    bool reverse = data[0] & 1;
+    exact = (data[0] & 2) != 0;
+    const uint8_t *end = (const uint8_t *)std::memchr(data + 2, 0, size - 2);
+    if (end == nullptr) return 0;
+    std::string pattern((const char *)data + 2, (size_t)(end - (data + 2)));
+    std::string text((const char *)end + 1, size - (size_t)(end + 1 - data));
+    if (pattern.empty() || pattern.size() > 40 || text.size() > 400) return 0;
+    for (char &c : pattern)
+        if (c == '\n') c = '\r';
+
+    Flat flat;
+    for (char c : text) {
+        flat.ch.push_back(c == '\n' ? '\r' : (unsigned char)c);
+        flat.end.push_back(c == '\n');
+    }
+    flat.ch.push_back('\r');  // the last line's end
+    flat.end.push_back(true);
+
+    // One editor for the whole run; each input gets the buffer afresh.
+    static bool started = [] {
+        norvik_test::start_editor();
+        return true;
+    }();
+    (void)started;
+    discmd = FALSE;
+    curbp->b_flag &= ~BUF_CHANGED;  // emptied without a question
+    bclear(curbp);
+    curbp->b_mode = 0;
+    lastflag = 0;
+    for (char c : text) {
+        if (c == '\n')
+            lnewline();
+        else
+            linsert(1, (unsigned char)c);
+    }
+    if (exact) curbp->b_mode |= MODE_EXACT;
+    curbp->b_mode |= MODE_MAGIC;
+    // Dot anywhere but on the header line.
+    long start = data[1] % flat.size();
+    set_dot(start);
+    std::memcpy(pat, pattern.c_str(), pattern.size() + 1);
+    setjtable();
+    mcclear();
+
+    auto t0 = std::chrono::steady_clock::now();
+    int status = reverse ? backhunt(FALSE, 1) : forwhunt(FALSE, 1);
+    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (secs > 1.0) {
+        std::fprintf(stderr, "search took %.2f s\n", secs);
+        std::abort();
+    }
+
+    std::vector<Elem> elems;
+    int ngroups = 0;
+    bool compiles = parse(pattern, elems, &ngroups);
+    if (!compiles) {
+        if (status != FALSE || dot_pos() != start) std::abort();
+        return 0;
+    }
+
+    // The scan: forward from dot to the end of the last line (exclusive),
+    // reverse from dot to the start of the buffer (exclusive).
+    Ref ref{&flat, &elems, reverse, 0, {}};
+    int found_at = -1, found_end = -1;
+    int last = flat.size() - 1;
+    for (int p = (int)start; reverse ? p > 0 : p < last; p += reverse ? -1 : 1) {
+        int e;
+        if (ref.match(0, p, &e)) {
+            found_at = p;
+            found_end = e;
+            break;
+        }
+        if (ref.steps > 300000) break;
+    }
+    if (ref.steps > 300000) return 0;  // too much for the reference: only the time counts
+    // A pattern without magic characters goes to the plain scanner, whose
+    // rules at the buffer's end are its own.
+    if (!magical) return 0;
+
+    if (found_at < 0) {
+        if (status != FALSE || dot_pos() != start) std::abort();
+    } else {
+        if (status != TRUE) std::abort();
+        if (dot_pos() != found_end) std::abort();
+        std::string m = slice(flat, found_at, found_end);
+        if (patmatch == nullptr || std::string(patmatch, (size_t)grpmatch_len[0]) != m) std::abort();
+        for (int g = 1; g <= ngroups; ++g) {
+            std::string want = slice(flat, ref.gpos[g][0], ref.gpos[g][1]);
+            if (grpmatch[g] == nullptr || std::string(grpmatch[g], (size_t)grpmatch_len[g]) != want)
+                std::abort();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,7 @@
+#include "base/command_flags.h"
+
+namespace norvik {
+
+int thisflag, lastflag;
+
+}  // namespace norvik

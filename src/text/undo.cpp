@@ -1,0 +1,748 @@
+#include "text/undo.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "base/message.h"
+#include "text/line.h"
+
+namespace norvik {
+
+long undo_cap = 64L * 1024 * 1024;
+
+namespace {
+
+// A run of self-inserted characters ends a step after this many.
+constexpr int TYPING_RUN = 32;
+
+enum class Op : unsigned char {
+    Insert,     // text went into line `line` at `off`
+    Delete,     // text left line `line` at `off`
+    Set,        // `len` bytes at `off` overwritten: old and new byte pairs
+    Split,      // line `line` broke in two at `off`
+    Join,       // line `line` (then `off` bytes long) took in the next line
+    AddLines,   // `len` whole lines went in as lines `line`...
+    DropLines,  // `len` whole lines went out from line `line`
+};
+
+// The text of a lines record: each line as a 4-byte length and its bytes.
+struct Rec {
+    long line;
+    size_t pos;  // where its text starts in the step's text
+    int off;
+    int len;
+    Op op;
+};
+
+struct Step {
+    std::vector<Rec> recs;
+    std::string text;
+    long dot_line = 0;  // dot before the step
+    int dot_off = 0;
+    long end_line = 0;  // dot after it
+    int end_off = 0;
+    bool typing = false;  // a run of self-inserted characters
+    bool lines = false;   // it broke or joined lines (a run of typing ends)
+    long cost() const { return (long)(recs.size() * sizeof(Rec) + text.size() + sizeof(Step)); }
+};
+
+}  // namespace
+
+struct UndoHistory {
+    BUFFER *bp;
+    std::deque<Step> steps;
+    size_t cur = 0;     // steps applied; those after it can be redone
+    bool open = false;  // steps[cur - 1] takes the changes being made
+    bool lost = false;  // the open step outgrew the cap: nothing kept of it
+    long bytes = 0;
+    // The text last read or saved: after `clean_step` steps, of which the
+    // last had `clean_recs` records applied.
+    bool clean_known = false;
+    size_t clean_step = 0;
+    size_t clean_recs = 0;
+    // A change was recorded while the changed flag was still clear (its
+    // caller sets the flag afterwards): the state noted then stands.
+    bool noted_by_record = false;
+    // A line whose number is known, for counting lines quickly: it is
+    // always a line in front of the last change, which no change after
+    // it can have moved.
+    LINE *cline = nullptr;
+    long cno = 0;
+    long top = -1;  // lines hidden above a narrowing, -1 until counted
+    unsigned long typing_serial = 0;
+    int typing_count = 0;
+};
+
+namespace {
+
+bool replaying;           // the history is being applied: nothing is recorded
+int record_reads;         // UndoRecordRead depth
+int group_depth;          // undo_group_begin depth
+unsigned long serial = 1; // counts the boundaries
+std::vector<UndoHistory *> open_list;
+// Dot when the current command began, the start of its step.
+BUFFER *start_bp;
+LINE *start_lp;
+int start_off;
+
+template <typename Fn>
+void each_window(Fn fn) {
+    for (SCREEN *sp = first_screen; sp != nullptr; sp = sp->s_next_screen)
+        for (WINDOW *wp = sp->s_first_window; wp != nullptr; wp = wp->w_wndp) fn(wp);
+}
+
+UndoHistory *history(BUFFER *bp) {
+    if (bp->b_undo == nullptr) {
+        bp->b_undo = new UndoHistory;
+        bp->b_undo->bp = bp;
+    }
+    return bp->b_undo;
+}
+
+long hidden_above(UndoHistory *h) {
+    if (h->bp->b_topline == nullptr) return 0;
+    if (h->top < 0) {
+        long n = 0;
+        for (LINE *lp = h->bp->b_topline; lp != nullptr; lp = lp->l_fp) ++n;
+        h->top = n;
+    }
+    return h->top;
+}
+
+// The number of lp (the header: the number after the last line). With
+// backward_only the walk does not look past lp, whose followers may have
+// moved since the number of the known line was taken.
+long index_of(UndoHistory *h, LINE *lp, bool backward_only = false) {
+    LINE *hdr = h->bp->b_linep;
+    if (lp == h->cline) return h->cno;
+    LINE *b = lp;
+    LINE *f = (lp == hdr || backward_only) ? nullptr : lp;
+    for (long k = 1;; ++k) {
+        b = b->l_bp;
+        if (b == h->cline) return h->cno + k;
+        if (b == hdr) return hidden_above(h) + k - 1;
+        if (f != nullptr) {
+            f = f->l_fp;
+            if (f == hdr)
+                f = nullptr;
+            else if (f == h->cline)
+                return h->cno - k;
+        }
+    }
+}
+
+// Before a change at line number `no` (lp): the line before it keeps its
+// number whatever the change does.
+void keep_before(UndoHistory *h, LINE *lp, long no) {
+    LINE *prev = lp->l_bp;
+    if (prev == h->bp->b_linep) {
+        h->cline = nullptr;
+    } else {
+        h->cline = prev;
+        h->cno = no - 1;
+    }
+}
+
+// The line numbered no, the header for the number after the last line,
+// NULL when no is not in the ring.
+LINE *locate(UndoHistory *h, long no) {
+    LINE *hdr = h->bp->b_linep;
+    long top = hidden_above(h);
+    if (no < top) return nullptr;
+    LINE *lp = lforw(hdr);
+    long at = top;
+    if (h->cline != nullptr && (h->cno > no ? h->cno - no : no - h->cno) < no - top) {
+        lp = h->cline;
+        at = h->cno;
+    }
+    while (at < no) {
+        if (lp == hdr) return nullptr;
+        lp = lforw(lp);
+        ++at;
+    }
+    while (at > no) {
+        lp = lback(lp);
+        --at;
+        if (lp == hdr) return nullptr;
+    }
+    return lp;
+}
+
+void buffer_dot(BUFFER *bp, LINE **lp, int *off) {
+    if (curwp != nullptr && curwp->w_bufp == bp) {
+        *lp = curwp->w_dotp;
+        *off = curwp->w_doto;
+        return;
+    }
+    WINDOW *shown = nullptr;
+    each_window([&](WINDOW *wp) {
+        if (shown == nullptr && wp->w_bufp == bp) shown = wp;
+    });
+    *lp = shown != nullptr ? shown->w_dotp : bp->b_dotp;
+    *off = shown != nullptr ? shown->w_doto : bp->b_doto;
+}
+
+void drop_from_open_list(UndoHistory *h) {
+    for (size_t i = 0; i < open_list.size(); ++i)
+        if (open_list[i] == h) {
+            open_list.erase(open_list.begin() + (long)i);
+            return;
+        }
+}
+
+void listed_open(UndoHistory *h) {
+    for (UndoHistory *o : open_list)
+        if (o == h) return;
+    open_list.push_back(h);
+}
+
+void close_step(UndoHistory *h) {
+    if (h->open && h->cur > 0) {
+        Step &s = h->steps[h->cur - 1];
+        LINE *lp;
+        int off;
+        buffer_dot(h->bp, &lp, &off);
+        s.end_line = index_of(h, lp);
+        s.end_off = off;
+    }
+    h->open = false;
+    h->lost = false;
+    h->noted_by_record = false;
+}
+
+void close_steps() {
+    for (UndoHistory *h : open_list) close_step(h);
+    open_list.clear();
+}
+
+void clear_steps(UndoHistory *h) {
+    h->steps.clear();
+    h->cur = 0;
+    h->open = false;
+    h->bytes = 0;
+    h->clean_known = false;
+}
+
+// The state as (steps applied, records of the last of them).
+void state_now(const UndoHistory *h, size_t *step, size_t *recs) {
+    *step = h->cur;
+    *recs = h->cur > 0 ? h->steps[h->cur - 1].recs.size() : 0;
+}
+
+void note_unchanged(UndoHistory *h) {
+    if (h->bp->b_flag & BUF_CHANGED) return;
+    state_now(h, &h->clean_step, &h->clean_recs);
+    h->clean_known = true;
+}
+
+// The step taking curbp's changes, opened if need be; NULL when nothing
+// is recorded now.
+Step *step_for(BUFFER *bp) {
+    if (replaying) return nullptr;
+    UndoHistory *h = history(bp);
+    if (h->lost) return nullptr;
+    if (!h->open && !(bp->b_flag & BUF_CHANGED)) {
+        note_unchanged(h);
+        h->noted_by_record = true;
+    }
+    if (h->open) return &h->steps[h->cur - 1];
+
+    // A new change: what was undone can no longer be redone.
+    while (h->steps.size() > h->cur) {
+        h->bytes -= h->steps.back().cost();
+        h->steps.pop_back();
+    }
+    if (h->clean_known && h->clean_step > h->cur) h->clean_known = false;
+
+    LINE *lp = nullptr;
+    int off = 0;
+    if (bp == start_bp && start_lp != nullptr) {
+        lp = start_lp;
+        off = start_off;
+    } else {
+        buffer_dot(bp, &lp, &off);
+    }
+    h->steps.emplace_back();
+    Step &s = h->steps.back();
+    s.dot_line = index_of(h, lp);
+    s.dot_off = off;
+    h->bytes += s.cost();
+    ++h->cur;
+    h->open = true;
+    listed_open(h);
+    return &s;
+}
+
+// After a record went in: keep the history under the cap, the oldest
+// steps going first. A step bigger than the cap on its own is not kept.
+void enforce_cap(UndoHistory *h) {
+    while (h->bytes > undo_cap && h->steps.size() > 1) {
+        const Step &old = h->steps.front();
+        h->bytes -= old.cost();
+        if (h->clean_known) {
+            if (h->clean_step == 0 || (h->clean_step == 1 && h->clean_recs != old.recs.size()))
+                h->clean_known = false;
+            else
+                --h->clean_step;
+        }
+        h->steps.pop_front();
+        --h->cur;
+    }
+    if (h->bytes > undo_cap) {
+        clear_steps(h);
+        h->lost = true;
+    }
+}
+
+Rec *last_rec(Step *s) { return s->recs.empty() ? nullptr : &s->recs.back(); }
+
+void add_rec(UndoHistory *h, Step *s, Op op, long line, int off, int len, const void *text,
+             size_t size) {
+    s->recs.push_back(Rec{line, s->text.size(), off, len, op});
+    s->text.append((const char *)text, size);
+    h->bytes += (long)(sizeof(Rec) + size);
+    enforce_cap(h);
+}
+
+void grow_rec(UndoHistory *h, Rec *r, Step *s, int len, const void *text, size_t size) {
+    r->len += len;
+    s->text.append((const char *)text, size);
+    h->bytes += (long)size;
+    enforce_cap(h);
+}
+
+void append_lines_text(std::string &out, LINE *lp, long count) {
+    for (; count > 0; --count, lp = lforw(lp)) {
+        uint32_t len = (uint32_t)llength(lp);
+        out.append((const char *)&len, sizeof len);
+        out.append((const char *)lp->l_text, len);
+    }
+}
+
+void record_lines(BUFFER *bp, Op op, LINE *first, long count, bool backward_only) {
+    if (count <= 0) return;
+    Step *s = step_for(bp);
+    if (s == nullptr) return;
+    UndoHistory *h = bp->b_undo;
+    long no = index_of(h, first, backward_only);
+    keep_before(h, first, no);
+    std::string text;
+    append_lines_text(text, first, count);
+    Rec *r = last_rec(s);
+    // Lines going one after another at the same place (a fill taking the
+    // old paragraph out) make one record.
+    if (r != nullptr && r->op == op && op == Op::DropLines && r->line == no) {
+        grow_rec(h, r, s, (int)count, text.data(), text.size());
+        return;
+    }
+    add_rec(h, s, op, no, 0, (int)count, text.data(), text.size());
+}
+
+// Replay, on curbp in curwp, nothing being recorded.
+
+bool put_dot(UndoHistory *h, long no, int off) {
+    LINE *lp = locate(h, no);
+    if (lp == nullptr) return false;
+    keep_before(h, lp, no);
+    curwp->w_dotp = lp;
+    curwp->w_doto = off > llength(lp) ? llength(lp) : off;
+    return true;
+}
+
+uint32_t line_len_at(const std::string &text, size_t pos) {
+    uint32_t len;
+    std::memcpy(&len, text.data() + pos, sizeof len);
+    return len;
+}
+
+// Put back the lines of a lines record as lines no, no + 1, ...
+bool insert_lines(UndoHistory *h, const Step &s, const Rec &r) {
+    if (!put_dot(h, r.line, 0)) return false;
+    size_t pos = r.pos;
+    for (int i = 0; i < r.len; ++i) {
+        uint32_t len = line_len_at(s.text, pos);
+        pos += sizeof len;
+        LINE *next = curwp->w_dotp;
+        if (lnewline() != TRUE) return false;
+        curwp->w_dotp = lback(next);
+        curwp->w_doto = 0;
+        if (linsert_bytes((const unsigned char *)s.text.data() + pos, (int)len) != TRUE) return false;
+        pos += len;
+        curwp->w_dotp = lforw(curwp->w_dotp);
+        curwp->w_doto = 0;
+    }
+    return true;
+}
+
+bool delete_lines(UndoHistory *h, const Step &s, const Rec &r) {
+    if (!put_dot(h, r.line, 0)) return false;
+    long total = 0;
+    size_t pos = r.pos;
+    for (int i = 0; i < r.len; ++i) {
+        uint32_t len = line_len_at(s.text, pos);
+        pos += sizeof len + len;
+        total += (long)len + 1;
+    }
+    return ldelete(total, FALSE) == TRUE;
+}
+
+bool write_bytes(UndoHistory *h, const Step &s, const Rec &r, bool redo) {
+    LINE *lp = locate(h, r.line);
+    if (lp == nullptr || lp == h->bp->b_linep || r.off + r.len > llength(lp)) return false;
+    for (int i = 0; i < r.len; ++i) lputc(lp, r.off + i, (unsigned char)s.text[r.pos + 2 * (size_t)i + (redo ? 1 : 0)]);
+    lchange(WIN_HARD);
+    curwp->w_dotp = lp;
+    curwp->w_doto = r.off;
+    return true;
+}
+
+bool apply(UndoHistory *h, const Step &s, const Rec &r, bool redo) {
+    const unsigned char *text = (const unsigned char *)s.text.data() + r.pos;
+    bool insert = (r.op == Op::Insert) == redo;
+    switch (r.op) {
+    case Op::Insert:
+    case Op::Delete:
+        if (!put_dot(h, r.line, r.off)) return false;
+        if (insert) return linsert_bytes(text, r.len) == TRUE;
+        return ldelete(r.len, FALSE) == TRUE;
+    case Op::Set:
+        return write_bytes(h, s, r, redo);
+    case Op::Split:
+    case Op::Join: {
+        bool split = (r.op == Op::Split) == redo;
+        if (!put_dot(h, r.line, split ? r.off : 0)) return false;
+        lchange(WIN_HARD);
+        return (split ? lnewline() : ldelnewline()) == TRUE;
+    }
+    case Op::AddLines:
+    case Op::DropLines:
+        return ((r.op == Op::AddLines) == redo) ? insert_lines(h, s, r) : delete_lines(h, s, r);
+    }
+    return false;
+}
+
+// Whether the record, applied in the given direction, stays within the
+// visible lines top .. top + *vis - 1 (*vis following the change).
+bool fits(const Rec &r, bool redo, long top, long *vis) {
+    long end = top + *vis;  // the header's number
+    long no = r.line;
+    if (no < top) return false;
+    switch (r.op) {
+    case Op::Insert:
+    case Op::Delete:
+    case Op::Set:
+        return no < end;
+    case Op::Split:
+    case Op::Join:
+        if ((r.op == Op::Split) == redo) {
+            if (no >= end) return false;
+            ++*vis;
+        } else {
+            if (no + 1 >= end) return false;
+            --*vis;
+        }
+        return true;
+    case Op::AddLines:
+    case Op::DropLines:
+        if ((r.op == Op::AddLines) == redo) {
+            if (no > end) return false;
+            *vis += r.len;
+        } else {
+            if (no + r.len > end) return false;
+            *vis -= r.len;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool step_fits(UndoHistory *h, const Step &s, bool redo) {
+    BUFFER *bp = h->bp;
+    if (!(bp->b_flag & BUF_NARROWED)) return true;
+    long top = hidden_above(h);
+    long vis = 0;
+    for (LINE *lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp)) ++vis;
+    size_t n = s.recs.size();
+    for (size_t i = 0; i < n; ++i)
+        if (!fits(s.recs[redo ? i : n - 1 - i], redo, top, &vis)) return false;
+    return true;
+}
+
+void show_flag(UndoHistory *h) {
+    BUFFER *bp = h->bp;
+    size_t step, recs;
+    state_now(h, &step, &recs);
+    bool clean = h->clean_known && h->clean_step == step && h->clean_recs == recs;
+    int was = bp->b_flag;
+    if (clean)
+        bp->b_flag &= ~BUF_CHANGED;
+    else
+        bp->b_flag |= BUF_CHANGED;
+    if (was != bp->b_flag)
+        each_window([&](WINDOW *wp) {
+            if (wp->w_bufp == bp) wp->w_flag |= WIN_MODE;
+        });
+}
+
+// Dot to line no, offset off, when that is in the ring.
+bool dot_to(UndoHistory *h, long no, int off) {
+    LINE *lp = locate(h, no);
+    if (lp == nullptr) return false;
+    curwp->w_dotp = lp;
+    curwp->w_doto = off > llength(lp) ? llength(lp) : off;
+    return true;
+}
+
+int one_step(UndoHistory *h, bool redo) {
+    Step &s = h->steps[redo ? h->cur : h->cur - 1];
+    if (!step_fits(h, s, redo)) {
+        mlwrite("[Change lies outside the narrowed text]");
+        return FALSE;
+    }
+    replaying = true;
+    bool ok = true;
+    size_t n = s.recs.size();
+    for (size_t i = 0; i < n && ok; ++i) ok = apply(h, s, s.recs[redo ? i : n - 1 - i], redo);
+    replaying = false;
+    if (!ok) {
+        // The text and the history no longer agree: the history goes.
+        clear_steps(h);
+        h->cline = nullptr;
+        mlwrite("[Undo history lost]");
+        return FALSE;
+    }
+    h->cur += redo ? 1 : -1;
+    // The step's own record of dot, else where its first (last) change was.
+    long no = redo ? s.end_line : s.dot_line;
+    int off = redo ? s.end_off : s.dot_off;
+    if (!dot_to(h, no, off)) {
+        const Rec &r = redo ? s.recs.back() : s.recs.front();
+        dot_to(h, r.line, r.off);
+    }
+    curwp->w_flag |= WIN_MOVE;
+    show_flag(h);
+    return TRUE;
+}
+
+}  // namespace
+
+void undo_insert(LINE *lp, int off, int n, int c, const unsigned char *s) {
+    if (n <= 0) return;
+    Step *st = step_for(curbp);
+    if (st == nullptr) return;
+    UndoHistory *h = curbp->b_undo;
+    long no = index_of(h, lp);
+    keep_before(h, lp, no);
+    Rec *r = last_rec(st);
+    std::string bytes = s != nullptr ? std::string((const char *)s, (size_t)n) : std::string((size_t)n, (char)c);
+    if (r != nullptr && r->op == Op::Insert && r->line == no && r->off + r->len == off) {
+        grow_rec(h, r, st, n, bytes.data(), bytes.size());
+        return;
+    }
+    add_rec(h, st, Op::Insert, no, off, n, bytes.data(), bytes.size());
+}
+
+void undo_delete(LINE *lp, int off, int n) {
+    if (n <= 0) return;
+    Step *st = step_for(curbp);
+    if (st == nullptr) return;
+    UndoHistory *h = curbp->b_undo;
+    long no = index_of(h, lp);
+    keep_before(h, lp, no);
+    Rec *r = last_rec(st);
+    if (r != nullptr && r->op == Op::Delete && r->line == no && r->off == off) {
+        grow_rec(h, r, st, n, lp->l_text + off, (size_t)n);
+        return;
+    }
+    add_rec(h, st, Op::Delete, no, off, n, lp->l_text + off, (size_t)n);
+}
+
+void undo_set(LINE *lp, int off, int c) {
+    if (lgetc(lp, off) == (unsigned char)c) return;
+    Step *st = step_for(curbp);
+    if (st == nullptr) return;
+    UndoHistory *h = curbp->b_undo;
+    long no = index_of(h, lp);
+    keep_before(h, lp, no);
+    unsigned char pair[2] = {lgetc(lp, off), (unsigned char)c};
+    Rec *r = last_rec(st);
+    if (r != nullptr && r->op == Op::Set && r->line == no && r->off + r->len == off) {
+        grow_rec(h, r, st, 1, pair, 2);
+        return;
+    }
+    add_rec(h, st, Op::Set, no, off, 1, pair, 2);
+}
+
+void undo_split(LINE *lp, int off) {
+    Step *st = step_for(curbp);
+    if (st == nullptr) return;
+    UndoHistory *h = curbp->b_undo;
+    long no = index_of(h, lp);
+    keep_before(h, lp, no);
+    st->lines = true;  // before add_rec, which may drop the step
+    add_rec(h, st, Op::Split, no, off, 0, nullptr, 0);
+}
+
+void undo_join(LINE *lp) {
+    Step *st = step_for(curbp);
+    if (st == nullptr) return;
+    UndoHistory *h = curbp->b_undo;
+    long no = index_of(h, lp);
+    keep_before(h, lp, no);
+    st->lines = true;
+    add_rec(h, st, Op::Join, no, llength(lp), 0, nullptr, 0);
+}
+
+void undo_add_line(LINE *before, bool line_end) {
+    Step *st = step_for(curbp);
+    if (st == nullptr) return;
+    UndoHistory *h = curbp->b_undo;
+    long no = index_of(h, before);
+    keep_before(h, before, no);
+    uint32_t zero = 0;
+    if (line_end) st->lines = true;
+    add_rec(h, st, Op::AddLines, no, 0, 1, &zero, sizeof zero);
+}
+
+void undo_drop_lines(BUFFER *bp, LINE *first, long count) {
+    record_lines(bp, Op::DropLines, first, count, false);
+}
+
+void undo_lines_added(BUFFER *bp, LINE *prev, long count) {
+    record_lines(bp, Op::AddLines, lforw(prev), count, true);
+}
+
+void undo_cleared(BUFFER *bp) {
+    if (record_reads == 0) {
+        if (bp->b_undo != nullptr) {
+            drop_from_open_list(bp->b_undo);
+            clear_steps(bp->b_undo);
+            bp->b_undo->cline = nullptr;
+            bp->b_undo->lost = false;
+        }
+        return;
+    }
+    long count = 0;
+    for (LINE *lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp)) ++count;
+    undo_drop_lines(bp, lforw(bp->b_linep), count);
+}
+
+void undo_read(BUFFER *bp, LINE *prev, long count) {
+    if (record_reads == 0)
+        undo_cleared(bp);  // what the read hook did is history too
+    else
+        undo_lines_added(bp, prev, count);
+}
+
+UndoRecordRead::UndoRecordRead() { ++record_reads; }
+UndoRecordRead::~UndoRecordRead() { --record_reads; }
+
+void undo_note_unchanged(BUFFER *bp) {
+    if (replaying) return;
+    UndoHistory *h = history(bp);
+    if (h->noted_by_record)
+        h->noted_by_record = false;
+    else
+        note_unchanged(h);
+}
+
+void undo_line_freed(const LINE *lp) {
+    if (lp == start_lp) start_lp = nullptr;
+    for (BUFFER *bp = bheadp; bp != nullptr; bp = bp->b_bufp)
+        if (bp->b_undo != nullptr && bp->b_undo->cline == lp) bp->b_undo->cline = nullptr;
+}
+
+void undo_narrowed(BUFFER *bp) {
+    if (bp->b_undo == nullptr) return;
+    bp->b_undo->cline = nullptr;
+    bp->b_undo->top = -1;
+}
+
+void undo_free(BUFFER *bp) {
+    if (bp == start_bp) start_bp = nullptr;
+    if (bp->b_undo == nullptr) return;
+    drop_from_open_list(bp->b_undo);
+    delete bp->b_undo;
+    bp->b_undo = nullptr;
+}
+
+void undo_reset() {
+    open_list.clear();
+    record_reads = 0;
+    group_depth = 0;
+    start_bp = nullptr;
+    start_lp = nullptr;
+}
+
+void undo_boundary() {
+    if (group_depth > 0) return;
+    close_steps();
+    ++serial;
+    start_bp = curbp;
+    start_lp = curwp != nullptr ? curwp->w_dotp : nullptr;
+    start_off = curwp != nullptr ? curwp->w_doto : 0;
+}
+
+void undo_group_begin() {
+    if (group_depth == 0) undo_boundary();
+    ++group_depth;
+}
+
+void undo_group_end() {
+    if (group_depth == 0) return;
+    if (--group_depth == 0) undo_boundary();
+}
+
+void undo_typing_begin() {
+    UndoHistory *h = curbp->b_undo;
+    if (h == nullptr || h->open || h->lost || group_depth > 0 || h->cur == 0 ||
+        h->cur != h->steps.size())
+        return;
+    const Step &s = h->steps.back();
+    if (s.typing && !s.lines && h->typing_serial + 1 == serial && h->typing_count < TYPING_RUN) {
+        h->open = true;
+        listed_open(h);
+    }
+}
+
+void undo_typing_end(int n) {
+    UndoHistory *h = curbp->b_undo;
+    if (h == nullptr || !h->open || group_depth > 0) return;
+    Step &s = h->steps[h->cur - 1];
+    if (!s.typing) {
+        s.typing = true;
+        h->typing_count = 0;
+    }
+    h->typing_count += n;
+    h->typing_serial = serial;
+}
+
+int undo_steps(int n, bool redo) {
+    if (curbp->b_mode & MODE_VIEW) return rdonly();
+    if (n < 0) {
+        redo = !redo;
+        n = n == INT_MIN ? INT_MAX : -n;
+    }
+    close_steps();
+    UndoHistory *h = history(curbp);
+    note_unchanged(h);
+    for (int done = 0; done < n; ++done) {
+        bool none = redo ? h->cur == h->steps.size() : h->cur == 0;
+        if (none) {
+            if (done > 0) return TRUE;
+            mlwrite(redo ? "[Nothing to redo]" : "[Nothing to undo]");
+            return FALSE;
+        }
+        int status = one_step(h, redo);
+        if (status != TRUE) return status;
+    }
+    return TRUE;
+}
+
+long undo_history_bytes(const BUFFER *bp) { return bp->b_undo != nullptr ? bp->b_undo->bytes : 0; }
+
+}  // namespace norvik
