@@ -117,7 +117,9 @@ TEST(ScreenUtf8, TypedAndPromptedCharactersAreWhole) {
     ASSERT_TRUE(started(s));
     EXPECT_TRUE(s.wait_for_text(MODE, "File: caf\xc3\xa9.txt"));
     s.send("\x13");  // search forward
-    ASSERT_TRUE(s.wait_for_text(MSG, "Search"));
+    // The whole prompt, so that the cursor has come to rest after it.
+    ASSERT_TRUE(s.wait_for_text(MSG, "Search <META>: "));
+    ASSERT_TRUE(s.wait_for_cursor(MSG, 15));
     int start = s.cursor().second;
     s.send("caf\xc3\xa9");
     ASSERT_TRUE(s.wait_for_text(MSG, "caf\xc3\xa9"));

@@ -27,10 +27,8 @@ namespace {
 // The text of the current buffer, lines joined with "\n".
 std::string buffer_text() { return norvik_test::text_of(curbp); }
 
-class Loop : public ::testing::Test {
+class Loop : public norvik_test::EditorTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(norvik_test::start_editor()); }
-    void TearDown() override { norvik_test::stop_editor(); }
 
     // Run the keys, then leave through the end of the script.
     int run(const std::vector<std::string> &keys) {

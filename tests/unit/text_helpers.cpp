@@ -86,16 +86,35 @@ void load(const std::string &marked) {
     curbp->b_flag &= ~BUF_CHANGED;
 }
 
-std::string shown() {
+std::string shown_at(const LINE *at, int off) {
     std::string s;
     LINE *head = curbp->b_linep;
     for (LINE *lp = lforw(head); lp != head; lp = lforw(lp)) {
         std::string text(reinterpret_cast<const char *>(lp->l_text), llength(lp));
-        if (lp == curwp->w_dotp) text.insert((size_t)curwp->w_doto, "|");
+        if (lp == at) text.insert((size_t)off, "|");
         s += text + "\n";
     }
-    if (curwp->w_dotp == head) s += "|";
+    if (at == head) s += "|";
     return s;
+}
+
+std::string shown() { return shown_at(curwp->w_dotp, curwp->w_doto); }
+
+void set_mark(const std::string &marked) {
+    size_t bar = marked.find('|');
+    ASSERT_NE(bar, std::string::npos) << marked;
+    std::string text = marked.substr(0, bar) + marked.substr(bar + 1);
+    ASSERT_EQ(shown_at(nullptr, 0), text.empty() || text.back() == '\n' ? text : text + "\n") << marked;
+    // The line of the "|" and its offset there.
+    LINE *lp = lforw(curbp->b_linep);
+    size_t line_start = 0;
+    for (size_t i = 0; i < bar; ++i)
+        if (marked[i] == '\n') {
+            lp = lforw(lp);
+            line_start = i + 1;
+        }
+    curwp->w_markp[0] = lp;
+    curwp->w_marko[0] = lp == curbp->b_linep ? 0 : (int)(bar - line_start);
 }
 
 void set_variable(const std::string &name, const std::string &value) {

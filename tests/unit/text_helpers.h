@@ -21,6 +21,10 @@ namespace norvik_test {
 void load(const std::string &marked);
 // The current buffer in the same form: every line ended by "\n", "|" at dot.
 std::string shown();
+// The same with "|" at (lp, off) instead; shown_at(nullptr, 0) has no "|".
+std::string shown_at(const norvik::LINE *lp, int off);
+// Mark 0 where the "|" of marked stands; marked is the buffer's text.
+void set_mark(const std::string &marked);
 
 // Set a variable the way a command line does ("set $fillcol 20").
 void set_variable(const std::string &name, const std::string &value);
