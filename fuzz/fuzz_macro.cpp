@@ -52,7 +52,7 @@ std::map<std::string, std::string> listing(const std::string &dir) {
 }
 
 // The abort key arrives once the run has gone on for a while.
-int late_abort(int) { return Clock::now() - started > std::chrono::milliseconds(200) ? 1 : 0; }
+int late_abort(int) { return Clock::now() - started > std::chrono::milliseconds(50) ? 1 : 0; }
 
 bool on_ring(const BUFFER *bp, const LINE *target) {
     LINE *lp = bp->b_linep;
