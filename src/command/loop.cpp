@@ -28,22 +28,16 @@
 
 namespace norvik {
 
-int eexitflag, eexitval;
-int exec_error;
-int prefix, prenum, predef;
+LoopState loop_state;
 int restflag;
-int gacount = 256;
 
 KEYTAB cmdhook, wraphook, readhook, writehook, exbhook, bufhook;
 
 void loop_reset() {
     thisflag = lastflag = 0;
-    eexitflag = FALSE;
-    eexitval = 0;
-    exec_error = FALSE;
-    prefix = prenum = predef = 0;
+    loop_state = LoopState{};
+    loop_state.gacount = gasave;
     restflag = FALSE;
-    gacount = gasave;
 }
 
 static bool is_digit_key(int c) { return c >= '0' && c <= '9'; }
@@ -145,18 +139,18 @@ static int insert_sequence(int n, const unsigned char *seq, int len) {
 // Auto-save in ASAVE mode once the count of typed characters runs out.
 static void count_typed(int n) {
     if (!(curbp->b_mode & MODE_ASAVE)) return;
-    int before = gacount;
-    gacount -= n;
-    if (before > 0 && gacount <= 0) {
+    int before = loop_state.gacount;
+    loop_state.gacount -= n;
+    if (before > 0 && loop_state.gacount <= 0) {
         update(TRUE);
         filesave(FALSE, 0);
-        gacount = gasave;
+        loop_state.gacount = gasave;
     }
 }
 
 // A paste is one command, whatever prefix or argument came before it.
 static void paste_command() {
-    prefix = 0;
+    loop_state.prefix = 0;
     thisflag = 0;
     int count;
     undo_group_begin();  // a paste is one undo step, however it arrives
@@ -168,15 +162,15 @@ static void paste_command() {
 int editloop() {
     lastflag = 0;
     for (;;) {
-        if (exec_error) {
+        if (loop_state.exec_error) {
             mlforce("\n--- Press any key to Continue ---");
             tgetc();
             sgarbf = TRUE;
             update(FALSE);
             mlerase();
-            exec_error = FALSE;
+            loop_state.exec_error = FALSE;
         }
-        if (eexitflag) return eexitval;
+        if (loop_state.eexitflag) return loop_state.eexitval;
 
         interrupt_clear();
         // Each command is one undo step; a keyboard macro's run is one
@@ -197,7 +191,7 @@ int editloop() {
 
         int c = getkey_or_paste();
         if (playing && kbdmode != KBD_PLAY) undo_boundary();
-        if (eexitflag) return eexitval;  // the key source asked to leave
+        if (loop_state.eexitflag) return loop_state.eexitval;  // the key source asked to leave
         if (mpresf) {
             mlerase();
             update(FALSE);
@@ -209,13 +203,13 @@ int editloop() {
 
         int f = FALSE;
         int n = 1;
-        if (prefix != 0) {
+        if (loop_state.prefix != 0) {
             int low = c & 0xFF;
             if (is_lower(low)) c = (c & ~0xFF) | upperc(low);
-            c |= prefix;
-            f = predef;
-            n = prenum;
-            prefix = 0;
+            c |= loop_state.prefix;
+            f = loop_state.predef;
+            n = loop_state.prenum;
+            loop_state.prefix = 0;
         }
 
         if ((c & KEY_META) && (is_digit_key(c & ~KEY_META) || (c & ~KEY_META) == '-') &&
@@ -298,8 +292,8 @@ int execute(int c, int f, int n) {
 }
 
 int meexit(int status) {
-    eexitflag = TRUE;
-    eexitval = status;
+    loop_state.eexitflag = TRUE;
+    loop_state.eexitval = status;
     return TRUE;
 }
 
@@ -355,16 +349,16 @@ int quickexit(int f, int n) {
 int nullproc(int, int) { return TRUE; }
 
 int metafn(int f, int n) {
-    prefix |= KEY_META;
-    prenum = n;
-    predef = f;
+    loop_state.prefix |= KEY_META;
+    loop_state.prenum = n;
+    loop_state.predef = f;
     return TRUE;
 }
 
 int cex(int f, int n) {
-    prefix |= KEY_CTLX;
-    prenum = n;
-    predef = f;
+    loop_state.prefix |= KEY_CTLX;
+    loop_state.prenum = n;
+    loop_state.predef = f;
     return TRUE;
 }
 

@@ -7,16 +7,34 @@
 
 namespace norvik {
 
-extern int eexitflag, eexitval;  // leave the main loop, with this exit status
-extern int exec_error;  // a macro error was shown: pause before the next key
-extern int prefix, prenum, predef;  // a prefix key, its count and whether one was given
+// The command loop's own state, one record; loop_reset() gives it its
+// start values.
+struct LoopState {
+    int eexitflag = FALSE;   // leave the main loop ...
+    int eexitval = 0;        // ... with this exit status
+    int exec_error = FALSE;  // a macro error was shown: pause before the next key
+    int prefix = 0;          // the meta or ^X bit a prefix command left for the next key
+    int prenum = 0;          // the count given to that prefix command
+    int predef = 0;          // whether it was given one
+    int gacount = 256;       // typed keys left before the next auto-save
+};
+extern LoopState loop_state;  // owned by command/loop.cpp
+
+// The fields under the names code written before the record uses.
+inline int &eexitflag = loop_state.eexitflag;
+inline int &eexitval = loop_state.eexitval;
+inline int &exec_error = loop_state.exec_error;
+inline int &prefix = loop_state.prefix;
+inline int &prenum = loop_state.prenum;
+inline int &predef = loop_state.predef;
+inline int &gacount = loop_state.gacount;
+
 extern int restflag;  // restricted mode (-r)
-extern int gacount;  // typed keys left before the next auto-save
 
 // The six hooks.
 extern KEYTAB cmdhook, wraphook, readhook, writehook, exbhook, bufhook;
 
-void loop_reset();  // the globals above to their start values
+void loop_reset();  // loop_state, the command flags and restflag to their start values
 int editloop();
 int execute(int c, int f, int n);
 int meexit(int status);

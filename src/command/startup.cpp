@@ -148,7 +148,7 @@ int edinit(const char *bname) {
 int dcline(int argc, char **argv, int firstflag) {
     (void)firstflag;
     CommandLine cl;
-    exec_error = FALSE;
+    loop_state.exec_error = FALSE;
     disphigh = FALSE;
     lterm[0] = '\0';
 
@@ -243,13 +243,13 @@ int editor_start(int argc, char **argv) {
     dirscan_reset();
     cpending = FALSE;
     lastkey = 0;
-    if (vtinit() != TRUE || eexitflag) {
-        eexitval = 1;
+    if (vtinit() != TRUE || loop_state.eexitflag) {
+        loop_state.eexitval = 1;
         return FALSE;
     }
     buffer_reset();  // gmode, before the first buffer takes it
     if (edinit(mainbuf) != TRUE) {
-        eexitval = 1;
+        loop_state.eexitval = 1;
         return FALSE;
     }
     motion_reset();
@@ -309,7 +309,7 @@ int editor_main(int argc, char **argv) {
     if (editor_start(argc, argv))
         status = editloop();
     else
-        status = eexitval;
+        status = loop_state.eexitval;
     editor_finish();
     return status;
 }

@@ -29,6 +29,10 @@ namespace {
 VIDEO **vscreen;  // rows as they should look
 VIDEO **pscreen;  // rows as the terminal shows them
 int vrows, vcols;  // the size both images were built with
+// The part of the images set up so far: the terminal's size, grown with
+// it. Built for the largest terminal, the images would otherwise take
+// their whole size in memory at once.
+int xrows, xcols;
 
 int revstate;  // reverse video is on at the terminal
 
@@ -50,26 +54,39 @@ constexpr int SCROLL_COST = 20;
 
 int textrows() {
     int n = term.t_nrow;
-    if (n > vrows) n = vrows;
+    if (n > xrows) n = xrows;
     return n < 0 ? 0 : n;
 }
 
 int ncols() {
     int n = term.t_ncol;
-    if (n > vcols) n = vcols;
+    if (n > xcols) n = xcols;
     return n < 1 ? 1 : n;
 }
 
 int tabstop() { return tabsize > 0 ? tabsize : 1; }
 
-VIDEO *alloc_row() {
-    return static_cast<VIDEO *>(std::calloc(1, offsetof(VIDEO, v_text) + ((size_t)vcols + 1) * sizeof(CELL)));
+// Each image is one block of vrows rows: the system hands a block this
+// large out as fresh zero pages, which take no memory until written.
+void *vblock, *pblock;
+
+size_t row_stride() {
+    size_t size = offsetof(VIDEO, v_text) + ((size_t)vcols + 1) * sizeof(CELL);
+    return (size + alignof(VIDEO) - 1) / alignof(VIDEO) * alignof(VIDEO);
 }
 
-void free_rows(VIDEO **rows) {
-    if (rows == nullptr) return;
-    for (int i = 0; i < vrows; ++i) std::free(rows[i]);
+bool alloc_rows(VIDEO **rows, void **block) {
+    size_t stride = row_stride();
+    *block = std::calloc((size_t)vrows, stride);
+    if (*block == nullptr) return false;
+    for (int i = 0; i < vrows; ++i) rows[i] = reinterpret_cast<VIDEO *>(static_cast<char *>(*block) + (size_t)i * stride);
+    return true;
+}
+
+void free_rows(VIDEO **rows, void **block) {
     std::free(rows);
+    std::free(*block);
+    *block = nullptr;
 }
 
 void free_scratch() {
@@ -84,7 +101,42 @@ void free_scratch() {
     coltmp = nullptr;
 }
 
-void blank_row(VIDEO *vp) { cells_blank(vp->v_text, vcols); }
+void blank_row(VIDEO *vp) { cells_blank(vp->v_text, xcols); }
+
+// Set up the images as far as rows x cols (within the size they were
+// built with): new rows start as vtinit describes, new columns blank.
+void extend_images(int rows, int cols) {
+    if (rows > vrows) rows = vrows;
+    if (cols > vcols) cols = vcols;
+    if (rows < xrows) rows = xrows;
+    if (cols < xcols) cols = xcols;
+    for (int i = 0; i < rows; ++i) {
+        VIDEO *vp = vscreen[i];
+        VIDEO *pp = pscreen[i];
+        int from = i < xrows ? xcols : 0;
+        cells_blank(vp->v_text + from, cols - from);
+        cells_blank(pp->v_text + from, cols - from);
+        if (i < xrows) continue;
+        vp->v_flag = 0;
+        vp->v_left = NO_LEFT;
+        vp->v_right = NO_RIGHT;
+        vp->v_fcolor = vp->v_rfcolor = 7;
+        vp->v_bcolor = vp->v_rbcolor = 0;
+        pp->v_flag = ROW_UNKNOWN;
+        pp->v_left = NO_LEFT;
+        pp->v_right = NO_RIGHT;
+    }
+    xrows = rows;
+    xcols = cols;
+}
+
+void extend_to_terminal() {
+    if (term.t_mrow > xrows || term.t_mcol > xcols || term.t_nrow > xrows || term.t_ncol > xcols) {
+        int rows = term.t_mrow > term.t_nrow ? term.t_mrow : term.t_nrow;
+        int cols = term.t_mcol > term.t_ncol ? term.t_mcol : term.t_ncol;
+        extend_images(rows, cols);
+    }
+}
 
 // Store a cell; a double-width character it overwrites half of loses its
 // other half too, so a row never holds half a character.
@@ -433,6 +485,7 @@ void scroll_windows() {
 
 VIDEO *vrow(int row) {
     if (vscreen == nullptr || row < 0 || row >= vrows) return nullptr;
+    extend_to_terminal();
     return vscreen[row];
 }
 
@@ -467,40 +520,24 @@ int vtinit() {
     rowtmp = static_cast<VIDEO **>(std::malloc((size_t)vrows * sizeof(VIDEO *)));
     coltmp = static_cast<int *>(std::malloc((size_t)vrows * 2 * sizeof(int)));
     bool ok = vscreen && pscreen && vhash && phash && paintcost && rowtmp && coltmp;
-    for (int i = 0; ok && i < vrows; ++i) {
-        VIDEO *vp = alloc_row();
-        VIDEO *pp = alloc_row();
-        if (vp != nullptr) vscreen[i] = vp;
-        if (pp != nullptr) pscreen[i] = pp;
-        if (vp == nullptr || pp == nullptr) {
-            ok = false;
-            break;
-        }
-        blank_row(vp);
-        vp->v_flag = 0;
-        vp->v_left = NO_LEFT;
-        vp->v_right = NO_RIGHT;
-        vp->v_fcolor = vp->v_rfcolor = 7;
-        vp->v_bcolor = vp->v_rbcolor = 0;
-        blank_row(pp);
-        pp->v_flag = ROW_UNKNOWN;
-        pp->v_left = NO_LEFT;
-        pp->v_right = NO_RIGHT;
-    }
+    ok = ok && alloc_rows(vscreen, &vblock) && alloc_rows(pscreen, &pblock);
     if (!ok) {
         vtfree();
         meexit(1);
         return FALSE;
     }
+    xrows = xcols = 0;
+    extend_to_terminal();
     return TRUE;
 }
 
 void vtfree() {
-    free_rows(vscreen);
-    free_rows(pscreen);
+    free_rows(vscreen, &vblock);
+    free_rows(pscreen, &pblock);
     vscreen = pscreen = nullptr;
     free_scratch();
     vrows = vcols = 0;
+    xrows = xcols = 0;
 }
 
 int vttidy() {
@@ -565,6 +602,7 @@ int upscreen(int f, int n) {
 
 void update(int force) {
     if (vscreen == nullptr) return;
+    extend_to_terminal();
     if (!force && (typahead() || kbdmode == KBD_PLAY)) return;
 
     for (WINDOW *wp = wheadp; wp != nullptr; wp = wp->w_wndp) {

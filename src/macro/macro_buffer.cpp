@@ -98,7 +98,7 @@ LINE *buffer_line_at(BUFFER *bp, int i) {
 }
 
 void show_error(const char *msg, BUFFER *bp, int line) {
-    exec_error = TRUE;
+    loop_state.exec_error = TRUE;
     char name[NBUFN * 2];
     bytecopy(name, bp->b_bname, NBUFN - 1);
     makelit(name, (int)sizeof name);
@@ -223,7 +223,7 @@ void mark_failure(BUFFER *bp, int i) {
 // *skipflag is set while the debugger lets one line run undebugged.
 int run_lines(BUFFER *bp, const Script &s, WHBLOCK *whlist, int *skipflag) {
     int i = 0;
-    while (i < s.nlines && !eexitflag) {
+    while (i < s.nlines && !loop_state.eexitflag) {
         if (interrupted()) return interrupt_abort();
         const char *eline = skip_blanks(s.text + s.start[i]);
         if (*eline == '\0' || *eline == ';') {

@@ -192,7 +192,7 @@ int set_scrname(const char *v) {
 
 // Sorted by name (byte order): binary searched.
 const VarDef vars[] = {
-    INT_VAR("acount", gacount),
+    INT_VAR("acount", loop_state.gacount),
     INT_VAR("asave", gasave),
     FLAG_VAR("bpaste", bpaste),
     HOOK_VAR("bufhook", bufhook),
@@ -402,6 +402,10 @@ const VarDef vars[] = {
 };
 
 static_assert(sizeof vars / sizeof vars[0] == NEVARS, "one entry per built-in variable");
+
+// Variables added to the documented set ("$bpaste"): "describe-variables"
+// lists them after it.
+bool is_addition(const char *name) { return std::strcmp(name, "bpaste") == 0; }
 
 // The user slot of name (already cut to NUVAR), or the first free one;
 // -1 when neither exists.
@@ -648,8 +652,13 @@ int desvars(int, int) {
     }
     mlwrite("[Building variable list]");
 
-    for (int i = 0; i < NEVARS; ++i)
-        if (list_line(bp, '$', vars[i].name, vars[i].get()) != TRUE) return FALSE;
+    // The documented variables first, in table order, so that each keeps
+    // its row; the editor's additions after them.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < NEVARS; ++i)
+            if (is_addition(vars[i].name) == (pass == 1) &&
+                list_line(bp, '$', vars[i].name, vars[i].get()) != TRUE)
+                return FALSE;
     if (addline(bp, "") != TRUE) return FALSE;
     for (int i = 0; i < MAXVARS && uv[i].u_name[0] != '\0'; ++i) {
         const char *value = uv[i].u_value != nullptr ? uv[i].u_value : errorm;

@@ -38,6 +38,11 @@ int readpattern(const char *prompt, char *apat, int srch);
 void setjtable();
 int scanner(int direct, int point, int repeats);
 int eq(int a, int b);
+// Does the text forward from (*lp, *off) match s[0..n) by the rules of a
+// search in the current buffer (eq for bytes; in UTF-8 mode a multibyte
+// character also matches its other case outside EXACT mode)? The
+// position moves past what was compared.
+bool text_matches(LINE **lp, int *off, const unsigned char *s, int n);
 int nextch(LINE **pline, int *poff, int direct);
 int boundry(LINE *lp, int off, int direct);
 int savematch();

@@ -226,8 +226,8 @@ int render(const char *s, char *out, int room) {
 int paste_off_text(char *out, int room) { return paste_on ? render(paste_bd, out, room) : 0; }
 
 // What a signal handler writes to leave the terminal usable: paste marks
-// off, attributes
-// off, cursor at the start of the last line, keypad back, reset string.
+// off, attributes off, cursor at the start of the last line, keypad back,
+// reset string.
 void prepare_signal_text() {
     char text[1024];
     int len = 0;
@@ -541,9 +541,7 @@ int scopen() {
 }
 
 int scclose() {
-    char text[256];
-    int len = paste_off_text(text, (int)sizeof text);
-    for (int i = 0; i < len; ++i) ttputc(text[i]);
+    if (paste_on) putpad(paste_bd);
     paste_on = false;
     putpad(capbind[CAP_KE].store);
     sckclose();

@@ -45,11 +45,7 @@ int count_hook(int, int) {
     return TRUE;
 }
 
-class Buffers : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(norvik_test::start_editor()); }
-    void TearDown() override { norvik_test::stop_editor(); }
-};
+class Buffers : public norvik_test::EditorTest {};
 
 }  // namespace
 

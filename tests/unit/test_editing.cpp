@@ -84,7 +84,7 @@ protected:
     // Run the keys; the script's end leaves the main loop (and the exit
     // request it makes is dropped, so the next call runs again).
     void keys(const Keys &k) {
-        eexitflag = FALSE;
+        loop_state.eexitflag = FALSE;
         fake().keys(k);
         norvik_test::run_editor();
     }

@@ -13,6 +13,7 @@
 #include "command/loop.h"
 #include "display/message.h"
 #include "fake_terminal.h"
+#include "text_helpers.h"
 #include "search/isearch.h"
 #include "search/magic.h"
 #include "search/search.h"
@@ -27,10 +28,8 @@ using search_test::set_dot;
 
 namespace {
 
-class ISearch : public ::testing::Test {
+class ISearch : public norvik_test::EditorTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(norvik_test::start_editor()); }
-    void TearDown() override { norvik_test::stop_editor(); }
 
     void fresh(const std::string &text, long from = 0, const char *old_pattern = "") {
         ASSERT_TRUE(norvik_test::start_editor());
@@ -143,7 +142,7 @@ TEST_F(ISearch, Limits) {
     fake().keys(std::vector<std::string>(255, "^S"));
     EXPECT_EQ(fisearch(FALSE, 1), TRUE);
     EXPECT_NE(shown().find("? command too long"), std::string::npos);
-    EXPECT_FALSE(eexitflag);  // no key was read beyond them
+    EXPECT_FALSE(loop_state.eexitflag);  // no key was read beyond them
 
     // Also when the key that finds no room is one being quoted.
     fresh(sample, 0, "zz");
@@ -182,10 +181,10 @@ TEST_F(ISearch, KeyEndingTheSearchRunsOnceInAKeyboardMacro) {
     fresh("tw x\nyy\ntw x\nyy\ntw x\nyy");
     run({"^X(", "^XS", "t", "w", "^N", "^X)"});
     EXPECT_EQ(dot(), 7);
-    eexitflag = FALSE;
+    loop_state.eexitflag = FALSE;
     run({"^XE"});
     EXPECT_EQ(dot(), 15);
-    eexitflag = FALSE;
+    loop_state.eexitflag = FALSE;
     run({"^U", "^XE"});  // four times: the last line, then the end of the buffer
     EXPECT_EQ(dot(), 24);
 }

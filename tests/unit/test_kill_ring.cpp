@@ -41,10 +41,8 @@ int chunk_count(int i) {
 
 std::string buffer_text() { return norvik_test::text_of(curbp); }
 
-class KillRing : public ::testing::Test {
+class KillRing : public norvik_test::EditorTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(norvik_test::start_editor()); }
-    void TearDown() override { norvik_test::stop_editor(); }
 
     // Text in the current buffer with dot at its start.
     void text(const char *s) {

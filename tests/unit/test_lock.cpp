@@ -296,7 +296,7 @@ TEST_F(Locks, FindFileLocksViewFileDoesNotAndExitReleases) {
     EXPECT_FALSE(exists("_xlk/seen"));
     EXPECT_EQ(lock_count(), 1);
 
-    eexitflag = FALSE;
+    loop_state.eexitflag = FALSE;
     fake().keys({"^X^C"});
     EXPECT_EQ(norvik_test::run_editor(), 0);
     EXPECT_FALSE(exists("_xlk"));
@@ -311,7 +311,7 @@ TEST_F(Locks, RefusedOverrideLeavesTheBufferEmpty) {
     EXPECT_EQ(lforw(curbp->b_linep), curbp->b_linep);  // nothing read
     EXPECT_EQ(lock_count(), 0);
 
-    eexitflag = FALSE;
+    loop_state.eexitflag = FALSE;
     fake().keys({"^X^R", path("doc"), "^M", "y"});
     norvik_test::run_editor();
     ASSERT_NE(lforw(curbp->b_linep), curbp->b_linep);

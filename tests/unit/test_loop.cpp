@@ -27,10 +27,8 @@ namespace {
 // The text of the current buffer, lines joined with "\n".
 std::string buffer_text() { return norvik_test::text_of(curbp); }
 
-class Loop : public ::testing::Test {
+class Loop : public norvik_test::EditorTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(norvik_test::start_editor()); }
-    void TearDown() override { norvik_test::stop_editor(); }
 
     // Run the keys, then leave through the end of the script.
     int run(const std::vector<std::string> &keys) {
@@ -204,15 +202,15 @@ TEST_F(Loop, AutoSaveAfterTheCountOfTypedKeys) {
     std::string file = std::string(dir) + "/a.txt";
     std::snprintf(curbp->b_fname, NFILEN, "%s", file.c_str());
     curbp->b_mode |= MODE_ASAVE;
-    gasave = gacount = 2;
+    gasave = loop_state.gacount = 2;
     execute('a', TRUE, 5);
-    EXPECT_EQ(gacount, 1);
+    EXPECT_EQ(loop_state.gacount, 1);
     EXPECT_NE(access(file.c_str(), F_OK), 0);
     execute('b', FALSE, 1);
     std::stringstream saved;
     saved << std::ifstream(file).rdbuf();
     EXPECT_EQ(saved.str(), "aaaaab\n");
-    EXPECT_EQ(gacount, 2);
+    EXPECT_EQ(loop_state.gacount, 2);
     std::string cmd = std::string("rm -rf '") + dir + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
 }
@@ -239,7 +237,7 @@ TEST_F(Loop, PrefixKeysAreInvisibleToTheNextCommand) {
     lastflag = CMD_KILL;
     execute(KEY_CTRL | 'X', FALSE, 1);
     EXPECT_EQ(lastflag, CMD_KILL);
-    EXPECT_EQ(prefix, KEY_CTLX);
+    EXPECT_EQ(loop_state.prefix, KEY_CTLX);
 }
 
 TEST_F(Loop, KeyboardMacroRecordsAndReplays) {

@@ -149,10 +149,10 @@ TEST_F(MacroBuffer, ErrorsNameTheBufferAndLine) {
     };
     for (const Case &c : cases) {
         ASSERT_EQ(docmd("set %r init"), TRUE);
-        exec_error = FALSE;
+        loop_state.exec_error = FALSE;
         EXPECT_EQ(run(c.lines), FALSE) << c.message;
         EXPECT_STREQ(lastmesg, c.message);
-        EXPECT_TRUE(exec_error) << c.message;
+        EXPECT_TRUE(loop_state.exec_error) << c.message;
         // A pre-scan error runs nothing; a failing line ends the run.
         EXPECT_EQ(var("r"), "init") << c.message;
         EXPECT_EQ(execlevel, 0);
@@ -265,7 +265,7 @@ TEST_F(MacroBuffer, EndlessRecursionIsStopped) {
     EXPECT_EQ(docmd("rec"), FALSE);
     EXPECT_EQ(var("n"), std::to_string(MAX_MACRO_DEPTH));
     EXPECT_EQ(bp->b_exec, 0);
-    EXPECT_TRUE(exec_error);
+    EXPECT_TRUE(loop_state.exec_error);
     EXPECT_EQ(zotbuf(bp), TRUE);
 }
 
@@ -298,10 +298,10 @@ TEST_F(MacroBuffer, AbortKeyStopsEndlessLoops) {
         ASSERT_EQ(docmd("set %n 0"), TRUE);
         fake().arrived = {'x', 0x07, 'y'};
         lastmesg[0] = '\0';
-        exec_error = FALSE;
+        loop_state.exec_error = FALSE;
         EXPECT_EQ(run(loop), ABORT) << loop[0] << " " << loop[1];
         EXPECT_STREQ(lastmesg, "[Aborted]") << loop[1];
-        EXPECT_FALSE(exec_error) << loop[1];
+        EXPECT_FALSE(loop_state.exec_error) << loop[1];
         EXPECT_EQ(fake().arrived, (std::vector<int>{'x', 'y'})) << loop[1];
         // The next command runs as usual.
         interrupt_clear();
@@ -312,7 +312,7 @@ TEST_F(MacroBuffer, AbortKeyStopsEndlessLoops) {
 
 TEST_F(MacroBuffer, ExitStopsAtTheNextLine) {
     EXPECT_EQ(run({"set %r a", "1 exit-vedra", "set %r b"}), TRUE);
-    EXPECT_TRUE(eexitflag);
+    EXPECT_TRUE(loop_state.eexitflag);
     EXPECT_EQ(var("r"), "a");
 }
 

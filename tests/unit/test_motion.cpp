@@ -9,6 +9,7 @@
 #include "display/message.h"
 #include "edit/motion.h"
 #include "fake_terminal.h"
+#include "text_helpers.h"
 #include "text/columns.h"
 #include "text/line.h"
 
@@ -38,10 +39,8 @@ void put_dot(long line, int off) {
     curwp->w_doto = off;
 }
 
-class Motion : public ::testing::Test {
+class Motion : public norvik_test::EditorTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(norvik_test::start_editor()); }
-    void TearDown() override { norvik_test::stop_editor(); }
 
     void fresh(const char *text) {
         ASSERT_TRUE(norvik_test::start_editor());

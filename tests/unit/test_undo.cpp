@@ -17,6 +17,7 @@
 #include "text/line.h"
 #include "text/undo.h"
 #include "text_helpers.h"
+#include "undo_sequence.h"
 
 using namespace norvik;
 using norvik_test::fake;
@@ -40,15 +41,7 @@ std::string buffer_with_dot() {
 struct Dot {
     int line;
     int off;
-    bool operator==(const Dot &o) const { return line == o.line && off == o.off; }
 };
-
-Dot dot_now() {
-    int n = 0;
-    for (LINE *lp = lforw(curbp->b_linep); lp != curwp->w_dotp && lp != curbp->b_linep; lp = lforw(lp))
-        ++n;
-    return {n, curwp->w_doto};
-}
 
 bool changed() { return (curbp->b_flag & BUF_CHANGED) != 0; }
 
@@ -98,77 +91,16 @@ protected:
     }
 };
 
-// Random editing: after each sequence, undoing everything gives back the
+// Random editing: after each session, undoing everything gives back the
 // text, dot and the changed flag it started with; redoing everything
-// gives the text it ended with.
-TEST_F(Undo, RandomSequencesGoBackAndForward) {
+// gives the text it ended with (fuzz/fuzz_undo.cpp runs the same longer).
+TEST_F(Undo, RandomSessionsGoBackAndForward) {
     std::mt19937 rng(20261225);
     auto pick = [&](int n) { return (int)(rng() % (unsigned)n); };
-    const std::vector<Keys> commands = {
-        {"^M"}, {"^O"}, {"^D"}, {"^H"}, {"^K"}, {"^Y"}, {"^T"}, {"M-D"}, {"M-^H"},
-        {"M-Q"}, {"M-U"}, {"M-L"}, {"M-C"}, {"^X^U"}, {"^X^L"}, {"M- "}, {"^W"}, {"M-W"},
-        {"^X^O"}, {"^J"}, {"^C"}, {"^I"}, {"^X^T"}, {"M-)"}, {"M-("}, {"^X^D"}, {"^X^E"},
-        {"M-^W"}, {"^X^X"}, {"^F"}, {"^B"}, {"^N"}, {"^P"}, {"^A"}, {"^E"}, {"M-<"},
-        {"M->"}, {"M-F"}, {"M-B"}, {"M-Y"},
-    };
-    const char *const words[] = {"a", "b", "ab", " ", "a b", ""};
-    const char alphabet[] = "ab AB.\t";
-    fillcol = 10;
-    int sequences = 0;
-    for (int seq = 0; seq < 2500; ++seq) {
-        std::vector<std::string> lines((size_t)pick(6));
-        for (std::string &l : lines)
-            for (int k = pick(13); k > 0; --k) l += alphabet[pick(7)];
-        Dot dot{pick((int)lines.size() + 1), 0};
-        if (dot.line < (int)lines.size()) dot.off = pick((int)lines[(size_t)dot.line].size() + 1);
-        load_lines(lines, dot);
-        int modes = pick(8);
-        if (modes == 0) curbp->b_mode |= MODE_WRAP;
-        if (modes == 1) curbp->b_mode |= MODE_OVER;
-
-        // Typing first, so that the first step starts where dot is now.
-        Keys script = {"x"};
-        for (int k = pick(10); k > 0; --k) {
-            int kind = pick(10);
-            if (kind < 2) {
-                std::string text;
-                for (int i = 1 + pick(6); i > 0; --i) text += alphabet[pick(6)];
-                script.push_back(text);
-                continue;
-            }
-            if (pick(4) == 0) {
-                script.push_back("^U");
-                if (pick(5) == 0) script.push_back("-");
-                script.push_back(std::string(1, (char)('1' + pick(3))));
-            }
-            if (kind == 2) {
-                bool query = pick(2) == 0;
-                script.insert(script.end(), {query ? "M-^R" : "M-R", words[pick(5)], "^[", words[pick(6)], "^["});
-                if (query) {
-                    for (int i = pick(4); i > 0; --i) script.push_back(std::string(1, "ynU"[pick(3)]));
-                    script.push_back(pick(2) ? "!" : "^G");
-                }
-                continue;
-            }
-            const Keys &c = commands[(size_t)pick((int)commands.size())];
-            script.insert(script.end(), c.begin(), c.end());
-        }
-        keys(script);
-        std::vector<std::string> end = lines_of(curbp);
-        bool end_changed = changed();
-
-        keys({"^U", "9", "9", "9", "^_"});
-        ASSERT_EQ(lines_of(curbp), lines) << "sequence " << seq << ": " << ::testing::PrintToString(script);
-        ASSERT_EQ(dot_now(), dot) << "sequence " << seq << ": " << ::testing::PrintToString(script);
-        ASSERT_FALSE(changed()) << "sequence " << seq;
-
-        keys({"^U", "9", "9", "9", "M-_"});
-        ASSERT_EQ(lines_of(curbp), end) << "sequence " << seq << ": " << ::testing::PrintToString(script);
-        ASSERT_EQ(changed(), end_changed) << "sequence " << seq;
-        curbp->b_mode &= ~(MODE_WRAP | MODE_OVER);
-        ++sequences;
+    for (int i = 0; i < 2500; ++i) {
+        undo_test::Session s = undo_test::make_session(pick);
+        ASSERT_EQ(undo_test::run_session(s), "") << "session " << i << ": " << ::testing::PrintToString(s.script);
     }
-    EXPECT_EQ(sequences, 2500);
 }
 
 // What a single undo takes back.

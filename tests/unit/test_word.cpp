@@ -19,11 +19,7 @@ namespace {
 
 std::vector<std::string> lines() { return norvik_test::lines_of(curbp); }
 
-class Words : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(norvik_test::start_editor()); }
-    void TearDown() override { norvik_test::stop_editor(); }
-};
+class Words : public norvik_test::EditorTest {};
 
 }  // namespace
 
