@@ -207,6 +207,12 @@ void FakeTerminal::install() {
     term.t_scroll = nullptr;
     term.t_insch = nullptr;
     term.t_delch = nullptr;
+    term.t_moveto = nullptr;
+    term.t_movecost = nullptr;
+    term.t_erasech = nullptr;
+    term.t_repeat = nullptr;
+    term.t_cost = nullptr;
+    term.t_scrollcost = nullptr;
     typahead_fn = f_typahead;
     takeunit_fn = f_takeunit;
 }
