@@ -310,7 +310,13 @@ int editor_main(int argc, char **argv) {
         status = editloop();
     else
         status = loop_state.eexitval;
-    editor_finish();
+#if defined(__SANITIZE_ADDRESS__)
+    editor_finish();  // everything is freed, so the leak check sees only leaks
+#else
+    // The system takes the memory back at once; freeing a big buffer's
+    // lines one by one first would only delay the exit.
+    vttidy();
+#endif
     return status;
 }
 

@@ -32,6 +32,7 @@
 #include "text/buffer.h"
 #include "text/kill_ring.h"
 #include "text/line.h"
+#include "text/line_blocks.h"
 #include "text/undo.h"
 
 namespace norvik {
@@ -355,12 +356,12 @@ int readin(const char *fname, int lockfl) {
         int nline = 0;
         int nbytes;
         while ((status = ffgetline(&nbytes)) == FIO_SUCCESS) {
-            LINE *lp = lalloc(nbytes);
+            LINE *lp = lcarve((const unsigned char *)ffline(), nbytes);
             if (lp == nullptr) {
+                mlabort("%%Out of memory");
                 status = FIO_NO_MEMORY;
                 break;
             }
-            std::memcpy(lp->l_text, ffline(), (size_t)nbytes);
             link_after(lback(bp->b_linep), lp);
             ++nline;
         }
@@ -426,12 +427,12 @@ int ifile(const char *fname) {
     int nline = 0;
     int nbytes;
     while ((status = ffgetline(&nbytes)) == FIO_SUCCESS) {
-        LINE *lp = lalloc(nbytes);
+        LINE *lp = lcarve((const unsigned char *)ffline(), nbytes);
         if (lp == nullptr) {
+            mlabort("%%Out of memory");
             status = FIO_NO_MEMORY;
             break;
         }
-        std::memcpy(lp->l_text, ffline(), (size_t)nbytes);
         link_after(wp->w_dotp, lp);
         wp->w_dotp = lp;
         ++nline;

@@ -119,13 +119,38 @@ TEST_F(Display, UpdateSendsOnlyWhatChanged) {
     EXPECT_NE(out.find("\x1b[0;21;-1S"), std::string::npos) << out;
     EXPECT_LE(out.size(), 70u) << out;
     expect_rows(lines, 0, 22);
+}
 
-    // Paging keeps the overlap rows by scrolling them.
-    forwpage(FALSE, 1);
-    out = draw();
-    EXPECT_NE(out.find("\x1b[0;21;" + std::to_string(22 - overlap) + "S"), std::string::npos) << out;
-    EXPECT_EQ(out.find("line 20 "), std::string::npos) << out;  // kept, not redrawn
-    expect_rows(lines, 22 - overlap, 22);
+TEST_F(Display, PagingScrollsOrRewritesInPlaceWhicheverSendsLess) {
+    // Rows that share nothing with the rows above them: the terminal
+    // scrolls the overlap rows into place and only the others are sent.
+    // Rows that differ from the ones they replace in a number only: those
+    // digits are rewritten where they are, and nothing scrolls.
+    struct Case {
+        const char *what;
+        std::string (*text)(int i);
+        bool scrolls;
+    } cases[] = {
+        {"distinct rows", [](int i) { return std::string(30 + i % 7, (char)('a' + i % 26)); }, true},
+        {"rows differing in a number",
+         [](int i) { return "this line has the number " + std::to_string(1000 + i) + " and no other"; }, false},
+    };
+    for (const Case &c : cases) {
+        start();
+        std::vector<std::string> lines;
+        for (int i = 0; i < 80; ++i) lines.push_back(c.text(i));
+        fill(lines);
+        draw();
+        forwpage(FALSE, 1);
+        std::string out = draw();
+        EXPECT_EQ(out.find("\x1b[0;21;" + std::to_string(22 - overlap) + "S") != std::string::npos, c.scrolls)
+            << c.what << ": " << out;
+        expect_rows(lines, 22 - overlap, 22);
+        if (!c.scrolls) {
+            EXPECT_LE(out.size(), 22u * 12) << c.what << ": " << out;
+        }
+        norvik_test::stop_editor();
+    }
 }
 
 TEST_F(Display, RowsStayExactWithoutScrollingOrErase) {
