@@ -23,6 +23,7 @@
 
 #include "command/buffer_commands.h"
 #include "command/loop.h"
+#include "command/shell_commands.h"
 #include "display/message.h"
 #include "fake_terminal.h"
 #include "files/crypt.h"
@@ -670,4 +671,24 @@ TEST_F(Files, SavesThatWouldLoseSomethingAskFirst) {
     fake().keys({dir + "/./f", "^M"});
     EXPECT_EQ(filewrite(FALSE, 1), TRUE);
     EXPECT_EQ(get("f"), "123old\n");
+}
+
+TEST_F(Files, AFilterSeesTheTextOfAnEncipheredBuffer) {
+    put("secret", "");
+    ASSERT_EQ(readin(path("secret").c_str(), TRUE), TRUE);
+    curbp->b_mode |= MODE_CRYPT;
+    char key[NSTRING] = "sesame";
+    encipher_key(key);
+    std::snprintf(curbp->b_key, NSTRING, "%s", key);
+    type_text("Attack at dawn");
+    fake().keys({"tr a-z A-Z", "^M", "y"});  // y: discard the changed text for the result
+    ASSERT_EQ(filter(FALSE, 1), TRUE) << lastmesg;
+    EXPECT_EQ(text(), "ATTACK AT DAWN");
+    EXPECT_TRUE(curbp->b_mode & MODE_CRYPT);
+    EXPECT_EQ(curbp->b_fname, path("secret"));
+    // Saved without a question (the file is as it was read), enciphered.
+    EXPECT_EQ(filesave(FALSE, 1), TRUE);
+    std::string disk = get("secret");
+    EXPECT_EQ(disk.size(), std::strlen("ATTACK AT DAWN\n"));
+    EXPECT_EQ(disk.find("ATTACK"), std::string::npos);
 }
