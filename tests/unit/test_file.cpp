@@ -692,3 +692,30 @@ TEST_F(Files, AFilterSeesTheTextOfAnEncipheredBuffer) {
     EXPECT_EQ(disk.size(), std::strlen("ATTACK AT DAWN\n"));
     EXPECT_EQ(disk.find("ATTACK"), std::string::npos);
 }
+
+TEST_F(Files, LongTypedFileNamesAreTakenWholeOrRefused) {
+    // A 150-byte path to an existing file: found, not a new file at a cut path.
+    std::string sub = dir;
+    for (int i = 0; i < 3; ++i) {
+        sub += "/" + std::string(40, (char)('a' + i));
+        ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+    }
+    std::string file = sub + "/long-name.txt";
+    ASSERT_GT(file.size(), 150u);
+    { std::ofstream(file) << "far away\n"; }
+    run({"^X^F", file, "^M", "!", "^X^S"});
+    EXPECT_EQ(text(), "!far away");
+    EXPECT_EQ(curbp->b_fname, file);
+    std::ifstream in(file);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "!far away");
+
+    // Longer than a file name can be: refused with a message.
+    ASSERT_TRUE(norvik_test::start_editor());
+    std::string huge = dir + "/" + std::string(300, 'x');
+    run({"^X^F", huge, "^M"});
+    EXPECT_STREQ(lastmesg, "%File name too long");
+    EXPECT_STREQ(curbp->b_bname, "main");
+    EXPECT_EQ(listing(), (std::set<std::string>{"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"}));
+}
