@@ -538,6 +538,19 @@ private:
     }
 
     void put(int c) {
+        if (c + 1 < nc_ && tail_cell(vp_, c + 1) && in_span(pp_, c + 1) != in_span(vp_, c + 1)) {
+            // Some emulators keep the old attributes in the right half of
+            // a double-width character written over them: blank both
+            // cells with the new ones first.
+            set_reverse(in_span(vp_, c));
+            cost_ += 2;
+            if (send_) {
+                term.t_putchar(' ');
+                term.t_putchar(' ');
+            }
+            advance(2);
+            go(c);
+        }
         set_reverse(in_span(vp_, c));
         cost_ += cell_size(vp_, c);
         if (send_) {
