@@ -19,27 +19,49 @@ namespace {
 // A run of self-inserted characters ends a step after this many.
 constexpr int TYPING_RUN = 32;
 
+// The records of a step, each with its text (if any) in the step's text
+// in record order.
 enum class Op : unsigned char {
-    Insert,     // text went into line `line` at `off`
-    Delete,     // text left line `line` at `off`
-    Set,        // `len` bytes at `off` overwritten: old and new byte pairs
+    Insert,     // `len` bytes went into line `line` at `off`
+    Delete,     // `len` bytes left line `line` at `off`
+    Replace,    // `len` bytes at `off` gave way to `len2` others: old, then new text
+    Set,        // `len` bytes at `off` overwritten in place: old and new byte pairs
     Split,      // line `line` broke in two at `off`
     Join,       // line `line` (then `off` bytes long) took in the next line
-    AddLines,   // `len` whole lines went in as lines `line`...
-    DropLines,  // `len` whole lines went out from line `line`
+    AddLines,   // `len` whole lines went in as lines `line`...; `len2` bytes of
+    DropLines,  // text, each line a 4-byte length and its bytes; or went out
 };
 
-// The text of a lines record: each line as a 4-byte length and its bytes.
 struct Rec {
     long line;
-    size_t pos;  // where its text starts in the step's text
     int off;
     int len;
+    int len2;
     Op op;
 };
 
+// Bytes of the step's text that belong to r.
+size_t text_size(const Rec &r) {
+    switch (r.op) {
+    case Op::Insert:
+    case Op::Delete:
+        return (size_t)r.len;
+    case Op::Replace:
+        return (size_t)r.len + (size_t)r.len2;
+    case Op::Set:
+        return 2 * (size_t)r.len;
+    case Op::AddLines:
+    case Op::DropLines:
+        return (size_t)r.len2;
+    case Op::Split:
+    case Op::Join:
+        break;
+    }
+    return 0;
+}
+
 struct Step {
-    std::vector<Rec> recs;
+    std::deque<Rec> recs;  // a deque: a replace-all's records grow without copying
     std::string text;
     long dot_line = 0;  // dot before the step
     int dot_off = 0;
@@ -300,27 +322,19 @@ void enforce_cap(UndoHistory *h) {
 
 Rec *last_rec(Step *s) { return s->recs.empty() ? nullptr : &s->recs.back(); }
 
-void add_rec(UndoHistory *h, Step *s, Op op, long line, int off, int len, const void *text,
-             size_t size) {
-    s->recs.push_back(Rec{line, s->text.size(), off, len, op});
-    s->text.append((const char *)text, size);
-    h->bytes += (long)(sizeof(Rec) + size);
-    enforce_cap(h);
+// A record with no text yet: the caller appends it (and counts it).
+void add_rec(UndoHistory *h, Step *s, Op op, long line, int off, int len) {
+    s->recs.push_back(Rec{line, off, len, 0, op});
+    h->bytes += (long)sizeof(Rec);
 }
 
-void grow_rec(UndoHistory *h, Rec *r, Step *s, int len, const void *text, size_t size) {
-    r->len += len;
-    s->text.append((const char *)text, size);
-    h->bytes += (long)size;
-    enforce_cap(h);
-}
-
-void append_lines_text(std::string &out, LINE *lp, long count) {
-    for (; count > 0; --count, lp = lforw(lp)) {
-        uint32_t len = (uint32_t)llength(lp);
-        out.append((const char *)&len, sizeof len);
-        out.append((const char *)lp->l_text, len);
-    }
+// Text for the last record: n bytes of s, or n times c when s is null.
+void add_text(UndoHistory *h, Step *st, const unsigned char *s, int n, int c) {
+    if (s != nullptr)
+        st->text.append((const char *)s, (size_t)n);
+    else
+        st->text.append((size_t)n, (char)c);
+    h->bytes += n;
 }
 
 void record_lines(BUFFER *bp, Op op, LINE *first, long count, bool backward_only) {
@@ -328,18 +342,32 @@ void record_lines(BUFFER *bp, Op op, LINE *first, long count, bool backward_only
     Step *s = step_for(bp);
     if (s == nullptr) return;
     UndoHistory *h = bp->b_undo;
+    long size = 0;
+    LINE *lp = first;
+    for (long i = 0; i < count; ++i, lp = lforw(lp)) size += (long)sizeof(uint32_t) + llength(lp);
+    if (size > undo_cap) {  // never kept: no copy is made
+        clear_steps(h);
+        h->lost = true;
+        return;
+    }
     long no = index_of(h, first, backward_only);
     keep_before(h, first, no);
-    std::string text;
-    append_lines_text(text, first, count);
     Rec *r = last_rec(s);
     // Lines going one after another at the same place (a fill taking the
     // old paragraph out) make one record.
-    if (r != nullptr && r->op == op && op == Op::DropLines && r->line == no) {
-        grow_rec(h, r, s, (int)count, text.data(), text.size());
-        return;
+    if (r == nullptr || r->op != op || op != Op::DropLines || r->line != no) {
+        add_rec(h, s, op, no, 0, 0);
+        r = &s->recs.back();
     }
-    add_rec(h, s, op, no, 0, (int)count, text.data(), text.size());
+    r->len += (int)count;
+    r->len2 += (int)size;
+    lp = first;
+    for (long i = 0; i < count; ++i, lp = lforw(lp)) {
+        uint32_t len = (uint32_t)llength(lp);
+        add_text(h, s, (const unsigned char *)&len, (int)sizeof len, 0);
+        add_text(h, s, lp->l_text, (int)len, 0);
+    }
+    enforce_cap(h);
 }
 
 // Replay, on curbp in curwp, nothing being recorded.
@@ -359,10 +387,9 @@ uint32_t line_len_at(const std::string &text, size_t pos) {
     return len;
 }
 
-// Put back the lines of a lines record as lines no, no + 1, ...
-bool insert_lines(UndoHistory *h, const Step &s, const Rec &r) {
+// Put back the lines of a lines record (text at pos) as lines no, no + 1, ...
+bool insert_lines(UndoHistory *h, const Step &s, const Rec &r, size_t pos) {
     if (!put_dot(h, r.line, 0)) return false;
-    size_t pos = r.pos;
     for (int i = 0; i < r.len; ++i) {
         uint32_t len = line_len_at(s.text, pos);
         pos += sizeof len;
@@ -378,30 +405,26 @@ bool insert_lines(UndoHistory *h, const Step &s, const Rec &r) {
     return true;
 }
 
-bool delete_lines(UndoHistory *h, const Step &s, const Rec &r) {
+bool delete_lines(UndoHistory *h, const Rec &r) {
     if (!put_dot(h, r.line, 0)) return false;
-    long total = 0;
-    size_t pos = r.pos;
-    for (int i = 0; i < r.len; ++i) {
-        uint32_t len = line_len_at(s.text, pos);
-        pos += sizeof len + len;
-        total += (long)len + 1;
-    }
+    // The text and one line end per line.
+    long total = (long)r.len2 - (long)sizeof(uint32_t) * r.len + r.len;
     return ldelete(total, FALSE) == TRUE;
 }
 
-bool write_bytes(UndoHistory *h, const Step &s, const Rec &r, bool redo) {
+bool write_bytes(UndoHistory *h, const unsigned char *pairs, const Rec &r, bool redo) {
     LINE *lp = locate(h, r.line);
     if (lp == nullptr || lp == h->bp->b_linep || r.off + r.len > llength(lp)) return false;
-    for (int i = 0; i < r.len; ++i) lputc(lp, r.off + i, (unsigned char)s.text[r.pos + 2 * (size_t)i + (redo ? 1 : 0)]);
+    for (int i = 0; i < r.len; ++i) lputc(lp, r.off + i, pairs[2 * i + (redo ? 1 : 0)]);
     lchange(WIN_HARD);
     curwp->w_dotp = lp;
     curwp->w_doto = r.off;
     return true;
 }
 
-bool apply(UndoHistory *h, const Step &s, const Rec &r, bool redo) {
-    const unsigned char *text = (const unsigned char *)s.text.data() + r.pos;
+// Apply r, whose text starts at pos, backwards or forwards.
+bool apply(UndoHistory *h, const Step &s, const Rec &r, size_t pos, bool redo) {
+    const unsigned char *text = (const unsigned char *)s.text.data() + pos;
     bool insert = (r.op == Op::Insert) == redo;
     switch (r.op) {
     case Op::Insert:
@@ -409,8 +432,12 @@ bool apply(UndoHistory *h, const Step &s, const Rec &r, bool redo) {
         if (!put_dot(h, r.line, r.off)) return false;
         if (insert) return linsert_bytes(text, r.len) == TRUE;
         return ldelete(r.len, FALSE) == TRUE;
+    case Op::Replace:
+        if (!put_dot(h, r.line, r.off)) return false;
+        if (ldelete(redo ? r.len : r.len2, FALSE) != TRUE) return false;
+        return (redo ? linsert_bytes(text + r.len, r.len2) : linsert_bytes(text, r.len)) == TRUE;
     case Op::Set:
-        return write_bytes(h, s, r, redo);
+        return write_bytes(h, text, r, redo);
     case Op::Split:
     case Op::Join: {
         bool split = (r.op == Op::Split) == redo;
@@ -420,7 +447,7 @@ bool apply(UndoHistory *h, const Step &s, const Rec &r, bool redo) {
     }
     case Op::AddLines:
     case Op::DropLines:
-        return ((r.op == Op::AddLines) == redo) ? insert_lines(h, s, r) : delete_lines(h, s, r);
+        return ((r.op == Op::AddLines) == redo) ? insert_lines(h, s, r, pos) : delete_lines(h, r);
     }
     return false;
 }
@@ -434,6 +461,7 @@ bool fits(const Rec &r, bool redo, long top, long *vis) {
     switch (r.op) {
     case Op::Insert:
     case Op::Delete:
+    case Op::Replace:
     case Op::Set:
         return no < end;
     case Op::Split:
@@ -506,7 +534,13 @@ int one_step(UndoHistory *h, bool redo) {
     replaying = true;
     bool ok = true;
     size_t n = s.recs.size();
-    for (size_t i = 0; i < n && ok; ++i) ok = apply(h, s, s.recs[redo ? i : n - 1 - i], redo);
+    size_t pos = redo ? 0 : s.text.size();
+    for (size_t i = 0; i < n && ok; ++i) {
+        const Rec &r = s.recs[redo ? i : n - 1 - i];
+        if (!redo) pos -= text_size(r);
+        ok = apply(h, s, r, pos, redo);
+        if (redo) pos += text_size(r);
+    }
     replaying = false;
     if (!ok) {
         // The text and the history no longer agree: the history goes.
@@ -530,82 +564,97 @@ int one_step(UndoHistory *h, bool redo) {
 
 }  // namespace
 
+namespace {
+
+// Where a change of curbp's line lp is recorded: its step (opened if need
+// be) and the line's number. False when nothing is recorded now.
+struct At {
+    UndoHistory *h;
+    Step *st;
+    long no;
+};
+
+bool record_at(LINE *lp, At *at) {
+    at->st = step_for(curbp);
+    if (at->st == nullptr) return false;
+    at->h = curbp->b_undo;
+    at->no = index_of(at->h, lp);
+    keep_before(at->h, lp, at->no);
+    return true;
+}
+
+}  // namespace
+
 void undo_insert(LINE *lp, int off, int n, int c, const unsigned char *s) {
-    if (n <= 0) return;
-    Step *st = step_for(curbp);
-    if (st == nullptr) return;
-    UndoHistory *h = curbp->b_undo;
-    long no = index_of(h, lp);
-    keep_before(h, lp, no);
-    Rec *r = last_rec(st);
-    std::string bytes = s != nullptr ? std::string((const char *)s, (size_t)n) : std::string((size_t)n, (char)c);
-    if (r != nullptr && r->op == Op::Insert && r->line == no && r->off + r->len == off) {
-        grow_rec(h, r, st, n, bytes.data(), bytes.size());
-        return;
+    At at;
+    if (n <= 0 || !record_at(lp, &at)) return;
+    Rec *r = last_rec(at.st);
+    // Typing, a string going in byte by byte, a replacement after what it
+    // replaces: one record.
+    if (r != nullptr && r->line == at.no && r->op == Op::Insert && r->off + r->len == off) {
+        r->len += n;
+    } else if (r != nullptr && r->line == at.no && r->op == Op::Delete && r->off == off) {
+        r->op = Op::Replace;
+        r->len2 = n;
+    } else if (r != nullptr && r->line == at.no && r->op == Op::Replace && r->off + r->len2 == off) {
+        r->len2 += n;
+    } else {
+        add_rec(at.h, at.st, Op::Insert, at.no, off, n);
     }
-    add_rec(h, st, Op::Insert, no, off, n, bytes.data(), bytes.size());
+    add_text(at.h, at.st, s, n, c);
+    enforce_cap(at.h);
 }
 
 void undo_delete(LINE *lp, int off, int n) {
-    if (n <= 0) return;
-    Step *st = step_for(curbp);
-    if (st == nullptr) return;
-    UndoHistory *h = curbp->b_undo;
-    long no = index_of(h, lp);
-    keep_before(h, lp, no);
-    Rec *r = last_rec(st);
-    if (r != nullptr && r->op == Op::Delete && r->line == no && r->off == off) {
-        grow_rec(h, r, st, n, lp->l_text + off, (size_t)n);
-        return;
-    }
-    add_rec(h, st, Op::Delete, no, off, n, lp->l_text + off, (size_t)n);
+    At at;
+    if (n <= 0 || !record_at(lp, &at)) return;
+    Rec *r = last_rec(at.st);
+    if (r != nullptr && r->op == Op::Delete && r->line == at.no && r->off == off)
+        r->len += n;  // deleting forward
+    else
+        add_rec(at.h, at.st, Op::Delete, at.no, off, n);
+    add_text(at.h, at.st, lp->l_text + off, n, 0);
+    enforce_cap(at.h);
 }
 
 void undo_set(LINE *lp, int off, int c) {
-    if (lgetc(lp, off) == (unsigned char)c) return;
-    Step *st = step_for(curbp);
-    if (st == nullptr) return;
-    UndoHistory *h = curbp->b_undo;
-    long no = index_of(h, lp);
-    keep_before(h, lp, no);
+    At at;
+    if (lgetc(lp, off) == (unsigned char)c || !record_at(lp, &at)) return;
+    Rec *r = last_rec(at.st);
+    if (r != nullptr && r->op == Op::Set && r->line == at.no && r->off + r->len == off)
+        ++r->len;
+    else
+        add_rec(at.h, at.st, Op::Set, at.no, off, 1);
     unsigned char pair[2] = {lgetc(lp, off), (unsigned char)c};
-    Rec *r = last_rec(st);
-    if (r != nullptr && r->op == Op::Set && r->line == no && r->off + r->len == off) {
-        grow_rec(h, r, st, 1, pair, 2);
-        return;
-    }
-    add_rec(h, st, Op::Set, no, off, 1, pair, 2);
+    add_text(at.h, at.st, pair, 2, 0);
+    enforce_cap(at.h);
 }
 
 void undo_split(LINE *lp, int off) {
-    Step *st = step_for(curbp);
-    if (st == nullptr) return;
-    UndoHistory *h = curbp->b_undo;
-    long no = index_of(h, lp);
-    keep_before(h, lp, no);
-    st->lines = true;  // before add_rec, which may drop the step
-    add_rec(h, st, Op::Split, no, off, 0, nullptr, 0);
+    At at;
+    if (!record_at(lp, &at)) return;
+    at.st->lines = true;
+    add_rec(at.h, at.st, Op::Split, at.no, off, 0);
+    enforce_cap(at.h);
 }
 
 void undo_join(LINE *lp) {
-    Step *st = step_for(curbp);
-    if (st == nullptr) return;
-    UndoHistory *h = curbp->b_undo;
-    long no = index_of(h, lp);
-    keep_before(h, lp, no);
-    st->lines = true;
-    add_rec(h, st, Op::Join, no, llength(lp), 0, nullptr, 0);
+    At at;
+    if (!record_at(lp, &at)) return;
+    at.st->lines = true;
+    add_rec(at.h, at.st, Op::Join, at.no, llength(lp), 0);
+    enforce_cap(at.h);
 }
 
 void undo_add_line(LINE *before, bool line_end) {
-    Step *st = step_for(curbp);
-    if (st == nullptr) return;
-    UndoHistory *h = curbp->b_undo;
-    long no = index_of(h, before);
-    keep_before(h, before, no);
+    At at;
+    if (!record_at(before, &at)) return;
+    if (line_end) at.st->lines = true;
+    add_rec(at.h, at.st, Op::AddLines, at.no, 0, 1);
     uint32_t zero = 0;
-    if (line_end) st->lines = true;
-    add_rec(h, st, Op::AddLines, no, 0, 1, &zero, sizeof zero);
+    at.st->recs.back().len2 = (int)sizeof zero;
+    add_text(at.h, at.st, (const unsigned char *)&zero, (int)sizeof zero, 0);
+    enforce_cap(at.h);
 }
 
 void undo_drop_lines(BUFFER *bp, LINE *first, long count) {
