@@ -19,17 +19,19 @@ namespace {
 // A run of self-inserted characters ends a step after this many.
 constexpr int TYPING_RUN = 32;
 
-// The records of a step, each with its text (if any) in the step's text
-// in record order.
+// The records of a step. What text went away is kept as it goes (in the
+// step's text, in record order); what came in is still in the buffer, and
+// is copied (into the step's redo text) only when the step is undone.
+// Whole lines are kept as a 4-byte length and the bytes of each.
 enum class Op : unsigned char {
     Insert,     // `len` bytes went into line `line` at `off`
     Delete,     // `len` bytes left line `line` at `off`
-    Replace,    // `len` bytes at `off` gave way to `len2` others: old, then new text
+    Replace,    // `len` bytes at `off` gave way to `len2` others
     Set,        // `len` bytes at `off` overwritten in place: old and new byte pairs
     Split,      // line `line` broke in two at `off`
     Join,       // line `line` (then `off` bytes long) took in the next line
-    AddLines,   // `len` whole lines went in as lines `line`...; `len2` bytes of
-    DropLines,  // text, each line a 4-byte length and its bytes; or went out
+    AddLines,   // `len` whole lines, `len2` bytes as kept, went in as lines `line`...
+    DropLines,  // or went out from line `line`
 };
 
 struct Rec {
@@ -40,36 +42,49 @@ struct Rec {
     Op op;
 };
 
-// Bytes of the step's text that belong to r.
-size_t text_size(const Rec &r) {
+// Bytes of the step's text (what went away) that belong to r.
+size_t old_size(const Rec &r) {
     switch (r.op) {
-    case Op::Insert:
     case Op::Delete:
-        return (size_t)r.len;
     case Op::Replace:
-        return (size_t)r.len + (size_t)r.len2;
+        return (size_t)r.len;
     case Op::Set:
         return 2 * (size_t)r.len;
-    case Op::AddLines:
     case Op::DropLines:
         return (size_t)r.len2;
-    case Op::Split:
-    case Op::Join:
-        break;
+    default:
+        return 0;
     }
-    return 0;
+}
+
+// Bytes of the redo text (what came in) that belong to r.
+size_t new_size(const Rec &r) {
+    switch (r.op) {
+    case Op::Insert:
+        return (size_t)r.len;
+    case Op::Replace:
+    case Op::AddLines:
+        return (size_t)r.len2;
+    default:
+        return 0;
+    }
 }
 
 struct Step {
     std::deque<Rec> recs;  // a deque: a replace-all's records grow without copying
     std::string text;
+    std::string redo;   // what came in, while the step is undone (last record first)
     long dot_line = 0;  // dot before the step
     int dot_off = 0;
     long end_line = 0;  // dot after it
     int end_off = 0;
     bool typing = false;  // a run of self-inserted characters
     bool lines = false;   // it broke or joined lines (a run of typing ends)
-    long cost() const { return (long)(recs.size() * sizeof(Rec) + text.size() + sizeof(Step)); }
+    // Memory held, the deque's blocks (512 bytes each) and its map counted.
+    long cost() const {
+        size_t blocks = (recs.size() * sizeof(Rec) + 511) / 512;
+        return (long)(sizeof(Step) + (blocks > 0 ? blocks * 512 + 64 : 0) + text.size() + redo.size());
+    }
 };
 
 }  // namespace
@@ -323,18 +338,17 @@ void enforce_cap(UndoHistory *h) {
 Rec *last_rec(Step *s) { return s->recs.empty() ? nullptr : &s->recs.back(); }
 
 // A record with no text yet: the caller appends it (and counts it).
-void add_rec(UndoHistory *h, Step *s, Op op, long line, int off, int len) {
-    s->recs.push_back(Rec{line, off, len, 0, op});
-    h->bytes += (long)sizeof(Rec);
-}
+void add_rec(Step *s, Op op, long line, int off, int len) { s->recs.push_back(Rec{line, off, len, 0, op}); }
 
-// Text for the last record: n bytes of s, or n times c when s is null.
-void add_text(UndoHistory *h, Step *st, const unsigned char *s, int n, int c) {
-    if (s != nullptr)
-        st->text.append((const char *)s, (size_t)n);
-    else
-        st->text.append((size_t)n, (char)c);
-    h->bytes += n;
+// Text that went away, for the last record.
+void add_text(Step *st, const unsigned char *s, int n) { st->text.append((const char *)s, (size_t)n); }
+
+void append_lines(std::string *to, LINE *lp, long count) {
+    for (; count > 0; --count, lp = lforw(lp)) {
+        uint32_t len = (uint32_t)llength(lp);
+        to->append((const char *)&len, sizeof len);
+        to->append((const char *)lp->l_text, len);
+    }
 }
 
 void record_lines(BUFFER *bp, Op op, LINE *first, long count, bool backward_only) {
@@ -352,21 +366,18 @@ void record_lines(BUFFER *bp, Op op, LINE *first, long count, bool backward_only
     }
     long no = index_of(h, first, backward_only);
     keep_before(h, first, no);
+    long before = s->cost();
     Rec *r = last_rec(s);
     // Lines going one after another at the same place (a fill taking the
     // old paragraph out) make one record.
     if (r == nullptr || r->op != op || op != Op::DropLines || r->line != no) {
-        add_rec(h, s, op, no, 0, 0);
+        add_rec(s, op, no, 0, 0);
         r = &s->recs.back();
     }
     r->len += (int)count;
     r->len2 += (int)size;
-    lp = first;
-    for (long i = 0; i < count; ++i, lp = lforw(lp)) {
-        uint32_t len = (uint32_t)llength(lp);
-        add_text(h, s, (const unsigned char *)&len, (int)sizeof len, 0);
-        add_text(h, s, lp->l_text, (int)len, 0);
-    }
+    if (op == Op::DropLines) append_lines(&s->text, first, count);
+    h->bytes += s->cost() - before;
     enforce_cap(h);
 }
 
@@ -381,23 +392,19 @@ bool put_dot(UndoHistory *h, long no, int off) {
     return true;
 }
 
-uint32_t line_len_at(const std::string &text, size_t pos) {
-    uint32_t len;
-    std::memcpy(&len, text.data() + pos, sizeof len);
-    return len;
-}
-
-// Put back the lines of a lines record (text at pos) as lines no, no + 1, ...
-bool insert_lines(UndoHistory *h, const Step &s, const Rec &r, size_t pos) {
+// Put the lines of a lines record (kept at text) in as lines no, no + 1, ...
+bool insert_lines(UndoHistory *h, const unsigned char *text, const Rec &r) {
     if (!put_dot(h, r.line, 0)) return false;
+    size_t pos = 0;
     for (int i = 0; i < r.len; ++i) {
-        uint32_t len = line_len_at(s.text, pos);
+        uint32_t len;
+        std::memcpy(&len, text + pos, sizeof len);
         pos += sizeof len;
         LINE *next = curwp->w_dotp;
         if (lnewline() != TRUE) return false;
         curwp->w_dotp = lback(next);
         curwp->w_doto = 0;
-        if (linsert_bytes((const unsigned char *)s.text.data() + pos, (int)len) != TRUE) return false;
+        if (linsert_bytes(text + pos, (int)len) != TRUE) return false;
         pos += len;
         curwp->w_dotp = lforw(curwp->w_dotp);
         curwp->w_doto = 0;
@@ -422,22 +429,33 @@ bool write_bytes(UndoHistory *h, const unsigned char *pairs, const Rec &r, bool 
     return true;
 }
 
-// Apply r, whose text starts at pos, backwards or forwards.
-bool apply(UndoHistory *h, const Step &s, const Rec &r, size_t pos, bool redo) {
-    const unsigned char *text = (const unsigned char *)s.text.data() + pos;
-    bool insert = (r.op == Op::Insert) == redo;
+// Before undoing r: what it brought in goes to the step's redo text.
+void keep_new(UndoHistory *h, Step &s, const Rec &r) {
+    size_t before = s.redo.size();
+    if (r.op == Op::AddLines) {
+        append_lines(&s.redo, locate(h, r.line), r.len);
+    } else if (r.op == Op::Insert || r.op == Op::Replace) {
+        LINE *lp = locate(h, r.line);
+        s.redo.append((const char *)lp->l_text + r.off, new_size(r));
+    }
+    h->bytes += (long)(s.redo.size() - before);
+}
+
+// Apply r backwards (old: its share of the step's text) or forwards (young:
+// its share of the redo text).
+bool apply(UndoHistory *h, const Rec &r, const unsigned char *old, const unsigned char *young, bool redo) {
     switch (r.op) {
     case Op::Insert:
     case Op::Delete:
         if (!put_dot(h, r.line, r.off)) return false;
-        if (insert) return linsert_bytes(text, r.len) == TRUE;
+        if ((r.op == Op::Insert) == redo) return linsert_bytes(redo ? young : old, r.len) == TRUE;
         return ldelete(r.len, FALSE) == TRUE;
     case Op::Replace:
         if (!put_dot(h, r.line, r.off)) return false;
         if (ldelete(redo ? r.len : r.len2, FALSE) != TRUE) return false;
-        return (redo ? linsert_bytes(text + r.len, r.len2) : linsert_bytes(text, r.len)) == TRUE;
+        return (redo ? linsert_bytes(young, r.len2) : linsert_bytes(old, r.len)) == TRUE;
     case Op::Set:
-        return write_bytes(h, text, r, redo);
+        return write_bytes(h, old, r, redo);
     case Op::Split:
     case Op::Join: {
         bool split = (r.op == Op::Split) == redo;
@@ -447,7 +465,8 @@ bool apply(UndoHistory *h, const Step &s, const Rec &r, size_t pos, bool redo) {
     }
     case Op::AddLines:
     case Op::DropLines:
-        return ((r.op == Op::AddLines) == redo) ? insert_lines(h, s, r, pos) : delete_lines(h, r);
+        if ((r.op == Op::AddLines) == redo) return insert_lines(h, redo ? young : old, r);
+        return delete_lines(h, r);
     }
     return false;
 }
@@ -534,12 +553,27 @@ int one_step(UndoHistory *h, bool redo) {
     replaying = true;
     bool ok = true;
     size_t n = s.recs.size();
+    // Undoing walks the records from the last, keeping what each brought
+    // in; redoing walks them from the first, that text read back from its
+    // end.
     size_t pos = redo ? 0 : s.text.size();
+    size_t young = redo ? s.redo.size() : 0;
     for (size_t i = 0; i < n && ok; ++i) {
         const Rec &r = s.recs[redo ? i : n - 1 - i];
-        if (!redo) pos -= text_size(r);
-        ok = apply(h, s, r, pos, redo);
-        if (redo) pos += text_size(r);
+        if (redo) {
+            young -= new_size(r);
+        } else {
+            pos -= old_size(r);
+            keep_new(h, s, r);
+        }
+        const unsigned char *old = (const unsigned char *)s.text.data() + pos;
+        ok = apply(h, r, old, (const unsigned char *)s.redo.data() + young, redo);
+        if (redo) pos += old_size(r);
+    }
+    if (ok && redo) {
+        h->bytes -= (long)s.redo.size();
+        s.redo.clear();
+        s.redo.shrink_to_fit();
     }
     replaying = false;
     if (!ok) {
@@ -572,6 +606,7 @@ struct At {
     UndoHistory *h;
     Step *st;
     long no;
+    long cost;  // the step's cost before the record
 };
 
 bool record_at(LINE *lp, At *at) {
@@ -580,12 +615,19 @@ bool record_at(LINE *lp, At *at) {
     at->h = curbp->b_undo;
     at->no = index_of(at->h, lp);
     keep_before(at->h, lp, at->no);
+    at->cost = at->st->cost();
     return true;
+}
+
+// The record is in: the history's size follows, and is kept under the cap.
+void recorded(const At &at) {
+    at.h->bytes += at.st->cost() - at.cost;
+    enforce_cap(at.h);
 }
 
 }  // namespace
 
-void undo_insert(LINE *lp, int off, int n, int c, const unsigned char *s) {
+void undo_insert(LINE *lp, int off, int n) {
     At at;
     if (n <= 0 || !record_at(lp, &at)) return;
     Rec *r = last_rec(at.st);
@@ -599,10 +641,9 @@ void undo_insert(LINE *lp, int off, int n, int c, const unsigned char *s) {
     } else if (r != nullptr && r->line == at.no && r->op == Op::Replace && r->off + r->len2 == off) {
         r->len2 += n;
     } else {
-        add_rec(at.h, at.st, Op::Insert, at.no, off, n);
+        add_rec(at.st, Op::Insert, at.no, off, n);
     }
-    add_text(at.h, at.st, s, n, c);
-    enforce_cap(at.h);
+    recorded(at);
 }
 
 void undo_delete(LINE *lp, int off, int n) {
@@ -612,9 +653,9 @@ void undo_delete(LINE *lp, int off, int n) {
     if (r != nullptr && r->op == Op::Delete && r->line == at.no && r->off == off)
         r->len += n;  // deleting forward
     else
-        add_rec(at.h, at.st, Op::Delete, at.no, off, n);
-    add_text(at.h, at.st, lp->l_text + off, n, 0);
-    enforce_cap(at.h);
+        add_rec(at.st, Op::Delete, at.no, off, n);
+    add_text(at.st, lp->l_text + off, n);
+    recorded(at);
 }
 
 void undo_set(LINE *lp, int off, int c) {
@@ -624,37 +665,35 @@ void undo_set(LINE *lp, int off, int c) {
     if (r != nullptr && r->op == Op::Set && r->line == at.no && r->off + r->len == off)
         ++r->len;
     else
-        add_rec(at.h, at.st, Op::Set, at.no, off, 1);
+        add_rec(at.st, Op::Set, at.no, off, 1);
     unsigned char pair[2] = {lgetc(lp, off), (unsigned char)c};
-    add_text(at.h, at.st, pair, 2, 0);
-    enforce_cap(at.h);
+    add_text(at.st, pair, 2);
+    recorded(at);
 }
 
 void undo_split(LINE *lp, int off) {
     At at;
     if (!record_at(lp, &at)) return;
     at.st->lines = true;
-    add_rec(at.h, at.st, Op::Split, at.no, off, 0);
-    enforce_cap(at.h);
+    add_rec(at.st, Op::Split, at.no, off, 0);
+    recorded(at);
 }
 
 void undo_join(LINE *lp) {
     At at;
     if (!record_at(lp, &at)) return;
     at.st->lines = true;
-    add_rec(at.h, at.st, Op::Join, at.no, llength(lp), 0);
-    enforce_cap(at.h);
+    add_rec(at.st, Op::Join, at.no, llength(lp), 0);
+    recorded(at);
 }
 
 void undo_add_line(LINE *before, bool line_end) {
     At at;
     if (!record_at(before, &at)) return;
     if (line_end) at.st->lines = true;
-    add_rec(at.h, at.st, Op::AddLines, at.no, 0, 1);
-    uint32_t zero = 0;
-    at.st->recs.back().len2 = (int)sizeof zero;
-    add_text(at.h, at.st, (const unsigned char *)&zero, (int)sizeof zero, 0);
-    enforce_cap(at.h);
+    add_rec(at.st, Op::AddLines, at.no, 0, 1);
+    at.st->recs.back().len2 = (int)sizeof(uint32_t);  // the empty line, as it will be kept
+    recorded(at);
 }
 
 void undo_drop_lines(BUFFER *bp, LINE *first, long count) {
