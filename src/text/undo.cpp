@@ -35,7 +35,7 @@ enum class Op : unsigned char {
 };
 
 struct Rec {
-    long line;
+    int line;  // a buffer of more lines would take far more memory than there is
     int off;
     int len;
     int len2;
@@ -338,7 +338,7 @@ void enforce_cap(UndoHistory *h) {
 Rec *last_rec(Step *s) { return s->recs.empty() ? nullptr : &s->recs.back(); }
 
 // A record with no text yet: the caller appends it (and counts it).
-void add_rec(Step *s, Op op, long line, int off, int len) { s->recs.push_back(Rec{line, off, len, 0, op}); }
+void add_rec(Step *s, Op op, long line, int off, int len) { s->recs.push_back(Rec{(int)line, off, len, 0, op}); }
 
 // Text that went away, for the last record.
 void add_text(Step *st, const unsigned char *s, int n) { st->text.append((const char *)s, (size_t)n); }
@@ -365,6 +365,11 @@ void record_lines(BUFFER *bp, Op op, LINE *first, long count, bool backward_only
         return;
     }
     long no = index_of(h, first, backward_only);
+    if (no > INT_MAX - count) {
+        clear_steps(h);
+        h->lost = true;
+        return;
+    }
     keep_before(h, first, no);
     long before = s->cost();
     Rec *r = last_rec(s);
@@ -614,6 +619,11 @@ bool record_at(LINE *lp, At *at) {
     if (at->st == nullptr) return false;
     at->h = curbp->b_undo;
     at->no = index_of(at->h, lp);
+    if (at->no >= INT_MAX) {
+        clear_steps(at->h);
+        at->h->lost = true;
+        return false;
+    }
     keep_before(at->h, lp, at->no);
     at->cost = at->st->cost();
     return true;
