@@ -80,11 +80,9 @@ struct Step {
     int end_off = 0;
     bool typing = false;  // a run of self-inserted characters
     bool lines = false;   // it broke or joined lines (a run of typing ends)
-    // Memory held, the deque's blocks (512 bytes each) and its map counted.
-    long cost() const {
-        size_t blocks = (recs.size() * sizeof(Rec) + 511) / 512;
-        return (long)(sizeof(Step) + (blocks > 0 ? blocks * 512 + 64 : 0) + text.size() + redo.size());
-    }
+    // Memory held: the records, the texts, the step itself and the first
+    // block and map of its deque.
+    long bytes = (long)sizeof(Step) + 576;
 };
 
 }  // namespace
@@ -109,6 +107,10 @@ struct UndoHistory {
     // it can have moved.
     LINE *cline = nullptr;
     long cno = 0;
+    // The line of the last change and its number, while no line has come
+    // or gone since: a change there needs no counting.
+    LINE *memo_lp = nullptr;
+    long memo_no = 0;
     long top = -1;  // lines hidden above a narrowing, -1 until counted
     unsigned long typing_serial = 0;
     int typing_count = 0;
@@ -251,6 +253,12 @@ void close_step(UndoHistory *h) {
     h->noted_by_record = false;
 }
 
+// The line numbers known so far may no longer hold.
+void forget_lines(UndoHistory *h) {
+    h->cline = nullptr;
+    h->memo_lp = nullptr;
+}
+
 void close_steps() {
     for (UndoHistory *h : open_list) close_step(h);
     open_list.clear();
@@ -286,11 +294,11 @@ Step *step_for(BUFFER *bp) {
         note_unchanged(h);
         h->noted_by_record = true;
     }
-    if (h->open) return &h->steps[h->cur - 1];
+    if (h->open) return &h->steps.back();
 
     // A new change: what was undone can no longer be redone.
     while (h->steps.size() > h->cur) {
-        h->bytes -= h->steps.back().cost();
+        h->bytes -= h->steps.back().bytes;
         h->steps.pop_back();
     }
     if (h->clean_known && h->clean_step > h->cur) h->clean_known = false;
@@ -307,11 +315,19 @@ Step *step_for(BUFFER *bp) {
     Step &s = h->steps.back();
     s.dot_line = index_of(h, lp);
     s.dot_off = off;
-    h->bytes += s.cost();
+    h->bytes += s.bytes;
     ++h->cur;
     h->open = true;
     listed_open(h);
     return &s;
+}
+
+// The open step cannot be kept: the history goes, and nothing is recorded
+// until the next command. The changes made meanwhile move lines unseen.
+void lose_step(UndoHistory *h) {
+    clear_steps(h);
+    forget_lines(h);
+    h->lost = true;
 }
 
 // After a record went in: keep the history under the cap, the oldest
@@ -319,7 +335,7 @@ Step *step_for(BUFFER *bp) {
 void enforce_cap(UndoHistory *h) {
     while (h->bytes > undo_cap && h->steps.size() > 1) {
         const Step &old = h->steps.front();
-        h->bytes -= old.cost();
+        h->bytes -= old.bytes;
         if (h->clean_known) {
             if (h->clean_step == 0 || (h->clean_step == 1 && h->clean_recs != old.recs.size()))
                 h->clean_known = false;
@@ -329,19 +345,22 @@ void enforce_cap(UndoHistory *h) {
         h->steps.pop_front();
         --h->cur;
     }
-    if (h->bytes > undo_cap) {
-        clear_steps(h);
-        h->lost = true;
-    }
+    if (h->bytes > undo_cap) lose_step(h);
 }
 
 Rec *last_rec(Step *s) { return s->recs.empty() ? nullptr : &s->recs.back(); }
 
 // A record with no text yet: the caller appends it (and counts it).
-void add_rec(Step *s, Op op, long line, int off, int len) { s->recs.push_back(Rec{(int)line, off, len, 0, op}); }
+void add_rec(Step *s, Op op, long line, int off, int len) {
+    s->recs.push_back(Rec{(int)line, off, len, 0, op});
+    s->bytes += (long)sizeof(Rec);
+}
 
 // Text that went away, for the last record.
-void add_text(Step *st, const unsigned char *s, int n) { st->text.append((const char *)s, (size_t)n); }
+void add_text(Step *st, const unsigned char *s, int n) {
+    st->text.append((const char *)s, (size_t)n);
+    st->bytes += n;
+}
 
 void append_lines(std::string *to, LINE *lp, long count) {
     for (; count > 0; --count, lp = lforw(lp)) {
@@ -360,18 +379,17 @@ void record_lines(BUFFER *bp, Op op, LINE *first, long count, bool backward_only
     LINE *lp = first;
     for (long i = 0; i < count; ++i, lp = lforw(lp)) size += (long)sizeof(uint32_t) + llength(lp);
     if (size > undo_cap) {  // never kept: no copy is made
-        clear_steps(h);
-        h->lost = true;
+        lose_step(h);
         return;
     }
     long no = index_of(h, first, backward_only);
     if (no > INT_MAX - count) {
-        clear_steps(h);
-        h->lost = true;
+        lose_step(h);
         return;
     }
     keep_before(h, first, no);
-    long before = s->cost();
+    h->memo_lp = nullptr;
+    long before = s->bytes;
     Rec *r = last_rec(s);
     // Lines going one after another at the same place (a fill taking the
     // old paragraph out) make one record.
@@ -381,8 +399,11 @@ void record_lines(BUFFER *bp, Op op, LINE *first, long count, bool backward_only
     }
     r->len += (int)count;
     r->len2 += (int)size;
-    if (op == Op::DropLines) append_lines(&s->text, first, count);
-    h->bytes += s->cost() - before;
+    if (op == Op::DropLines) {
+        append_lines(&s->text, first, count);
+        s->bytes += size;
+    }
+    h->bytes += s->bytes - before;
     enforce_cap(h);
 }
 
@@ -443,6 +464,7 @@ void keep_new(UndoHistory *h, Step &s, const Rec &r) {
         LINE *lp = locate(h, r.line);
         s.redo.append((const char *)lp->l_text + r.off, new_size(r));
     }
+    s.bytes += (long)(s.redo.size() - before);
     h->bytes += (long)(s.redo.size() - before);
 }
 
@@ -556,6 +578,7 @@ int one_step(UndoHistory *h, bool redo) {
         return FALSE;
     }
     replaying = true;
+    h->memo_lp = nullptr;  // lines come and go unrecorded
     bool ok = true;
     size_t n = s.recs.size();
     // Undoing walks the records from the last, keeping what each brought
@@ -577,6 +600,7 @@ int one_step(UndoHistory *h, bool redo) {
     }
     if (ok && redo) {
         h->bytes -= (long)s.redo.size();
+        s.bytes -= (long)s.redo.size();
         s.redo.clear();
         s.redo.shrink_to_fit();
     }
@@ -584,7 +608,7 @@ int one_step(UndoHistory *h, bool redo) {
     if (!ok) {
         // The text and the history no longer agree: the history goes.
         clear_steps(h);
-        h->cline = nullptr;
+        forget_lines(h);
         mlwrite("[Undo history lost]");
         return FALSE;
     }
@@ -617,22 +641,31 @@ struct At {
 bool record_at(LINE *lp, At *at) {
     at->st = step_for(curbp);
     if (at->st == nullptr) return false;
-    at->h = curbp->b_undo;
-    at->no = index_of(at->h, lp);
-    if (at->no >= INT_MAX) {
-        clear_steps(at->h);
-        at->h->lost = true;
-        return false;
+    UndoHistory *h = curbp->b_undo;
+    at->h = h;
+    if (lp == h->memo_lp) {
+        at->no = h->memo_no;
+    } else {
+        at->no = index_of(h, lp);
+        if (at->no >= INT_MAX) {
+            lose_step(h);
+            return false;
+        }
+        keep_before(h, lp, at->no);
+        // Not the header: inserting there makes a line in front of it.
+        h->memo_lp = lp != curbp->b_linep ? lp : nullptr;
+        h->memo_no = at->no;
     }
-    keep_before(at->h, lp, at->no);
-    at->cost = at->st->cost();
+    at->cost = at->st->bytes;
     return true;
 }
 
 // The record is in: the history's size follows, and is kept under the cap.
-void recorded(const At &at) {
-    at.h->bytes += at.st->cost() - at.cost;
-    enforce_cap(at.h);
+// lines: it brought or took lines, so the line numbers known may be off.
+void recorded(const At &at, bool lines = false) {
+    if (lines) at.h->memo_lp = nullptr;
+    at.h->bytes += at.st->bytes - at.cost;
+    if (at.h->bytes > undo_cap) enforce_cap(at.h);
 }
 
 }  // namespace
@@ -686,7 +719,7 @@ void undo_split(LINE *lp, int off) {
     if (!record_at(lp, &at)) return;
     at.st->lines = true;
     add_rec(at.st, Op::Split, at.no, off, 0);
-    recorded(at);
+    recorded(at, true);
 }
 
 void undo_join(LINE *lp) {
@@ -694,7 +727,7 @@ void undo_join(LINE *lp) {
     if (!record_at(lp, &at)) return;
     at.st->lines = true;
     add_rec(at.st, Op::Join, at.no, llength(lp), 0);
-    recorded(at);
+    recorded(at, true);
 }
 
 void undo_add_line(LINE *before, bool line_end) {
@@ -703,7 +736,7 @@ void undo_add_line(LINE *before, bool line_end) {
     if (line_end) at.st->lines = true;
     add_rec(at.st, Op::AddLines, at.no, 0, 1);
     at.st->recs.back().len2 = (int)sizeof(uint32_t);  // the empty line, as it will be kept
-    recorded(at);
+    recorded(at, true);
 }
 
 void undo_drop_lines(BUFFER *bp, LINE *first, long count) {
@@ -719,7 +752,7 @@ void undo_cleared(BUFFER *bp) {
         if (bp->b_undo != nullptr) {
             drop_from_open_list(bp->b_undo);
             clear_steps(bp->b_undo);
-            bp->b_undo->cline = nullptr;
+            forget_lines(bp->b_undo);
             bp->b_undo->lost = false;
         }
         return;
@@ -751,12 +784,15 @@ void undo_note_unchanged(BUFFER *bp) {
 void undo_line_freed(const LINE *lp) {
     if (lp == start_lp) start_lp = nullptr;
     for (BUFFER *bp = bheadp; bp != nullptr; bp = bp->b_bufp)
-        if (bp->b_undo != nullptr && bp->b_undo->cline == lp) bp->b_undo->cline = nullptr;
+        if (bp->b_undo != nullptr) {
+            if (bp->b_undo->cline == lp) bp->b_undo->cline = nullptr;
+            if (bp->b_undo->memo_lp == lp) bp->b_undo->memo_lp = nullptr;
+        }
 }
 
 void undo_narrowed(BUFFER *bp) {
     if (bp->b_undo == nullptr) return;
-    bp->b_undo->cline = nullptr;
+    forget_lines(bp->b_undo);
     bp->b_undo->top = -1;
 }
 

@@ -262,10 +262,13 @@ TEST_F(Undo, HistoryStaysUnderItsCap) {
     EXPECT_EQ(undo_history_bytes(curbp), 0);
     keys({"^_"});
     EXPECT_STREQ(lastmesg, "[Nothing to undo]");
-    keys({"z"});  // recording goes on afterwards
+    // Recording goes on afterwards, with the lines counted afresh (the
+    // lines that went unrecorded moved them all).
+    std::vector<std::string> before = lines_of(curbp);
+    keys({"z", "M->", "^P", "z"});
     EXPECT_EQ(lines_of(curbp)[0][0], 'z');
-    keys({"^_"});
-    EXPECT_EQ(lines_of(curbp)[0][0], 'a');
+    keys({"^_", "^_"});
+    EXPECT_EQ(lines_of(curbp), before);
     undo_cap = saved_cap;
 }
 
