@@ -671,8 +671,23 @@ void recorded(const At &at, bool lines = false) {
 }  // namespace
 
 void undo_insert(LINE *lp, int off, int n) {
+    if (n <= 0) return;
+    // Typing, or a replacement going in byte by byte: the bytes go on where
+    // the last record's did, and only that record grows.
+    UndoHistory *h = curbp->b_undo;
+    if (h != nullptr && h->open && lp == h->memo_lp && !replaying && !h->steps.back().recs.empty()) {
+        Rec &r = h->steps.back().recs.back();
+        if (r.line == h->memo_no && r.op == Op::Insert && r.off + r.len == off) {
+            r.len += n;
+            return;
+        }
+        if (r.line == h->memo_no && r.op == Op::Replace && r.off + r.len2 == off) {
+            r.len2 += n;
+            return;
+        }
+    }
     At at;
-    if (n <= 0 || !record_at(lp, &at)) return;
+    if (!record_at(lp, &at)) return;
     Rec *r = last_rec(at.st);
     // Typing, a string going in byte by byte, a replacement after what it
     // replaces: one record.
