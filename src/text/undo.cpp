@@ -111,6 +111,7 @@ struct UndoHistory {
     // or gone since: a change there needs no counting.
     LINE *memo_lp = nullptr;
     long memo_no = 0;
+    Rec *tail = nullptr;  // the open step's last record, while it may grow
     long top = -1;  // lines hidden above a narrowing, -1 until counted
     unsigned long typing_serial = 0;
     int typing_count = 0;
@@ -251,6 +252,7 @@ void close_step(UndoHistory *h) {
     h->open = false;
     h->lost = false;
     h->noted_by_record = false;
+    h->tail = nullptr;
 }
 
 // The line numbers known so far may no longer hold.
@@ -265,6 +267,7 @@ void close_steps() {
 }
 
 void clear_steps(UndoHistory *h) {
+    h->tail = nullptr;
     h->steps.clear();
     h->cur = 0;
     h->open = false;
@@ -403,6 +406,7 @@ void record_lines(BUFFER *bp, Op op, LINE *first, long count, bool backward_only
         append_lines(&s->text, first, count);
         s->bytes += size;
     }
+    h->tail = nullptr;
     h->bytes += s->bytes - before;
     enforce_cap(h);
 }
@@ -579,6 +583,7 @@ int one_step(UndoHistory *h, bool redo) {
     }
     replaying = true;
     h->memo_lp = nullptr;  // lines come and go unrecorded
+    h->tail = nullptr;
     bool ok = true;
     size_t n = s.recs.size();
     // Undoing walks the records from the last, keeping what each brought
@@ -664,33 +669,21 @@ bool record_at(LINE *lp, At *at) {
 // lines: it brought or took lines, so the line numbers known may be off.
 void recorded(const At &at, bool lines = false) {
     if (lines) at.h->memo_lp = nullptr;
+    at.h->tail = &at.st->recs.back();
     at.h->bytes += at.st->bytes - at.cost;
     if (at.h->bytes > undo_cap) enforce_cap(at.h);
 }
 
 }  // namespace
 
-void undo_insert(LINE *lp, int off, int n) {
-    if (n <= 0) return;
-    // Typing, or a replacement going in byte by byte: the bytes go on where
-    // the last record's did, and only that record grows.
-    UndoHistory *h = curbp->b_undo;
-    if (h != nullptr && h->open && lp == h->memo_lp && !replaying && !h->steps.back().recs.empty()) {
-        Rec &r = h->steps.back().recs.back();
-        if (r.line == h->memo_no && r.op == Op::Insert && r.off + r.len == off) {
-            r.len += n;
-            return;
-        }
-        if (r.line == h->memo_no && r.op == Op::Replace && r.off + r.len2 == off) {
-            r.len2 += n;
-            return;
-        }
-    }
+namespace {
+
+[[gnu::noinline]] void insert_recorded(LINE *lp, int off, int n) {
     At at;
-    if (!record_at(lp, &at)) return;
+    if (n <= 0 || !record_at(lp, &at)) return;
     Rec *r = last_rec(at.st);
-    // Typing, a string going in byte by byte, a replacement after what it
-    // replaces: one record.
+    // A string going in byte by byte at a new place, a replacement after
+    // what it replaces: one record.
     if (r != nullptr && r->line == at.no && r->op == Op::Insert && r->off + r->len == off) {
         r->len += n;
     } else if (r != nullptr && r->line == at.no && r->op == Op::Delete && r->off == off) {
@@ -702,6 +695,26 @@ void undo_insert(LINE *lp, int off, int n) {
         add_rec(at.st, Op::Insert, at.no, off, n);
     }
     recorded(at);
+}
+
+}  // namespace
+
+void undo_insert(LINE *lp, int off, int n) {
+    // Typing, or a replacement going in byte by byte: the bytes go on where
+    // the last record's did, on the same line, and only that record grows.
+    UndoHistory *h = curbp->b_undo;
+    Rec *r = h != nullptr ? h->tail : nullptr;
+    if (r != nullptr && lp == h->memo_lp && r->line == h->memo_no && n > 0) {
+        if (r->op == Op::Insert && r->off + r->len == off) {
+            r->len += n;
+            return;
+        }
+        if (r->op == Op::Replace && r->off + r->len2 == off) {
+            r->len2 += n;
+            return;
+        }
+    }
+    insert_recorded(lp, off, n);
 }
 
 void undo_delete(LINE *lp, int off, int n) {
@@ -851,9 +864,10 @@ void undo_typing_begin() {
     if (h == nullptr || h->open || h->lost || group_depth > 0 || h->cur == 0 ||
         h->cur != h->steps.size())
         return;
-    const Step &s = h->steps.back();
+    Step &s = h->steps.back();
     if (s.typing && !s.lines && h->typing_serial + 1 == serial && h->typing_count < TYPING_RUN) {
         h->open = true;
+        h->tail = s.recs.empty() ? nullptr : &s.recs.back();
         listed_open(h);
     }
 }
