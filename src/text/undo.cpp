@@ -644,9 +644,10 @@ struct At {
 };
 
 bool record_at(LINE *lp, At *at) {
-    at->st = step_for(curbp);
-    if (at->st == nullptr) return false;
     UndoHistory *h = curbp->b_undo;
+    at->st = h != nullptr && h->open && !replaying ? &h->steps.back() : step_for(curbp);
+    if (at->st == nullptr) return false;
+    h = curbp->b_undo;
     at->h = h;
     if (lp == h->memo_lp) {
         at->no = h->memo_no;
