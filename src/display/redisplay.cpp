@@ -17,14 +17,15 @@
 
 namespace norvik {
 
-int vtrow, vtcol, taboff;
+int vtcol, taboff;
 int ttrow, ttcol;
 int currow, curcol;
 int lbound;
 int sgarbf = TRUE;
 
-
 namespace {
+
+int vtrow;  // the row vtputc writes in
 
 VIDEO **vscreen;  // rows as they should look
 VIDEO **pscreen;  // rows as the terminal shows them
