@@ -17,6 +17,7 @@
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/records.h"
+#include "text/line_blocks.h"
 #include "text/undo.h"
 
 namespace norvik {
@@ -26,7 +27,7 @@ namespace {
 void free_chain(LINE *lp) {
     while (lp != nullptr) {
         LINE *next = lp->l_fp;
-        std::free(lp);
+        lrelease(lp);
         lp = next;
     }
 }
@@ -64,7 +65,7 @@ int zotbuf(BUFFER *bp) {
     // The lines a narrowing hid belong to the buffer too.
     free_chain(bp->b_topline);
     free_chain(bp->b_botline);
-    std::free(bp->b_linep);
+    lrelease(bp->b_linep);
     undo_free(bp);
 
     if (bheadp == bp) {

@@ -243,6 +243,7 @@ int editor_start(int argc, char **argv) {
     dirscan_reset();
     cpending = FALSE;
     lastkey = 0;
+    xpos = ypos = 0;  // no mouse event yet (a restart in a test forgets the last)
     if (vtinit() != TRUE || loop_state.eexitflag) {
         loop_state.eexitval = 1;
         return FALSE;
@@ -310,7 +311,13 @@ int editor_main(int argc, char **argv) {
         status = editloop();
     else
         status = loop_state.eexitval;
-    editor_finish();
+#if defined(__SANITIZE_ADDRESS__)
+    editor_finish();  // everything is freed, so the leak check sees only leaks
+#else
+    // The system takes the memory back at once; freeing a big buffer's
+    // lines one by one first would only delay the exit.
+    vttidy();
+#endif
     return status;
 }
 

@@ -17,18 +17,23 @@
 
 namespace norvik {
 
-int vtrow, vtcol, taboff;
+int vtcol, taboff;
 int ttrow, ttcol;
 int currow, curcol;
 int lbound;
 int sgarbf = TRUE;
 
-
 namespace {
+
+int vtrow;  // the row vtputc writes in
 
 VIDEO **vscreen;  // rows as they should look
 VIDEO **pscreen;  // rows as the terminal shows them
 int vrows, vcols;  // the size both images were built with
+// The part of the images set up so far: the terminal's size, grown with
+// it. Built for the largest terminal, the images would otherwise take
+// their whole size in memory at once.
+int xrows, xcols;
 
 int revstate;  // reverse video is on at the terminal
 
@@ -37,39 +42,91 @@ std::uint64_t *vhash, *phash;
 int *paintcost;
 VIDEO **rowtmp;
 int *coltmp;
+VIDEO *blankrow;  // a blank row, for what painting on an opened row costs
 
 constexpr int NO_LEFT = 999;
 constexpr int NO_RIGHT = 0;
 
-// A run of unchanged columns shorter than this is rewritten rather than
-// skipped with a cursor move, which costs about as much.
+// About what a cursor move costs, where the terminal does not say.
 constexpr int MOVE_COST = 6;
-// What a terminal scroll costs beyond the rows it saves (setting and
-// resetting the scroll region, positioning).
-constexpr int SCROLL_COST = 20;
+// The cost of what the terminal cannot do at all.
+constexpr long NO_WAY = 1L << 30;
+
+// The cursor is where ttrow and ttcol say, exactly: set by the row
+// writer below, which alone then moves relative to it; anything else
+// writing to the terminal (messages, prompts) moves absolutely.
+bool cursor_exact;
+
+// Costs of the terminal's operations in bytes, asked once per size or
+// motion (the driver works them out by rendering capabilities).
+struct MoveMemo {
+    int fr, fc, r, c, cost;
+};
+constexpr int MOVE_MEMO = 1024;
+MoveMemo move_memo[MOVE_MEMO];
+int *erase_costs, *repeat_costs;  // by count, -1 when not asked yet
+int eeol_cost, rev_costs[2];
+
+void reset_costs() {
+    for (MoveMemo &m : move_memo) m = {-2, -2, -2, -2, 0};
+    for (int i = 0; erase_costs != nullptr && i <= vcols; ++i) erase_costs[i] = repeat_costs[i] = -1;
+    eeol_cost = term.t_cost != nullptr ? term.t_cost(TERM_COST_EEOL, 0) : 3;
+    for (int on = 0; on < 2; ++on) rev_costs[on] = term.t_cost != nullptr ? term.t_cost(TERM_COST_REV, on) : 4;
+}
+
+long move_cost(int fr, int fc, int r, int c) {
+    if (fr == r && fc == c) return 0;
+    if (term.t_movecost == nullptr) return MOVE_COST;
+    unsigned h = (((unsigned)(fr + 1) * 131u + (unsigned)(fc + 1)) * 131u + (unsigned)r) * 131u + (unsigned)c;
+    MoveMemo &m = move_memo[h % MOVE_MEMO];
+    if (m.fr != fr || m.fc != fc || m.r != r || m.c != c) m = {fr, fc, r, c, term.t_movecost(fr, fc, r, c)};
+    return m.cost;
+}
+
+long counted_cost(int *memo, int op, int n, bool offered) {
+    if (!offered || term.t_cost == nullptr || n < 1 || n > vcols) return NO_WAY;
+    if (memo[n] < 0) memo[n] = term.t_cost(op, n);
+    return memo[n];
+}
+
+long erase_cost(int n) { return counted_cost(erase_costs, TERM_COST_ERASECH, n, term.t_erasech != nullptr); }
+long repeat_cost(int n) { return counted_cost(repeat_costs, TERM_COST_REPEAT, n, term.t_repeat != nullptr); }
 
 int textrows() {
     int n = term.t_nrow;
-    if (n > vrows) n = vrows;
+    if (n > xrows) n = xrows;
     return n < 0 ? 0 : n;
 }
 
 int ncols() {
     int n = term.t_ncol;
-    if (n > vcols) n = vcols;
+    if (n > xcols) n = xcols;
     return n < 1 ? 1 : n;
 }
 
 int tabstop() { return tabsize > 0 ? tabsize : 1; }
 
-VIDEO *alloc_row() {
-    return static_cast<VIDEO *>(std::calloc(1, offsetof(VIDEO, v_text) + ((size_t)vcols + 1) * sizeof(CELL)));
+// Each image is one block of vrows rows: the system hands a block this
+// large out as fresh zero pages, which take no memory until written.
+void *vblock, *pblock;
+
+size_t row_stride() {
+    size_t size = offsetof(VIDEO, v_text) + ((size_t)vcols + 1) * sizeof(CELL);
+    return (size + alignof(VIDEO) - 1) / alignof(VIDEO) * alignof(VIDEO);
 }
 
-void free_rows(VIDEO **rows) {
-    if (rows == nullptr) return;
-    for (int i = 0; i < vrows; ++i) std::free(rows[i]);
+bool alloc_rows(VIDEO **rows, void **block) {
+    size_t stride = row_stride();
+    *block = std::calloc((size_t)vrows, stride);
+    if (*block == nullptr) return false;
+    for (int i = 0; i < vrows; ++i) rows[i] = reinterpret_cast<VIDEO *>(static_cast<char *>(*block) + (size_t)i * stride);
+    return true;
+}
+
+void free_rows(VIDEO **rows, void **block) {
     std::free(rows);
+    std::free(*block);
+    *block = nullptr;
 }
 
 void free_scratch() {
@@ -78,13 +135,53 @@ void free_scratch() {
     std::free(paintcost);
     std::free(rowtmp);
     std::free(coltmp);
+    std::free(erase_costs);
+    std::free(repeat_costs);
+    std::free(blankrow);
+    erase_costs = repeat_costs = nullptr;
+    blankrow = nullptr;
     vhash = phash = nullptr;
     paintcost = nullptr;
     rowtmp = nullptr;
     coltmp = nullptr;
 }
 
-void blank_row(VIDEO *vp) { cells_blank(vp->v_text, vcols); }
+void blank_row(VIDEO *vp) { cells_blank(vp->v_text, xcols); }
+
+// Set up the images as far as rows x cols (within the size they were
+// built with): new rows start as vtinit describes, new columns blank.
+void extend_images(int rows, int cols) {
+    if (rows > vrows) rows = vrows;
+    if (cols > vcols) cols = vcols;
+    if (rows < xrows) rows = xrows;
+    if (cols < xcols) cols = xcols;
+    for (int i = 0; i < rows; ++i) {
+        VIDEO *vp = vscreen[i];
+        VIDEO *pp = pscreen[i];
+        int from = i < xrows ? xcols : 0;
+        cells_blank(vp->v_text + from, cols - from);
+        cells_blank(pp->v_text + from, cols - from);
+        if (i < xrows) continue;
+        vp->v_flag = 0;
+        vp->v_left = NO_LEFT;
+        vp->v_right = NO_RIGHT;
+        vp->v_fcolor = vp->v_rfcolor = 7;
+        vp->v_bcolor = vp->v_rbcolor = 0;
+        pp->v_flag = ROW_UNKNOWN;
+        pp->v_left = NO_LEFT;
+        pp->v_right = NO_RIGHT;
+    }
+    xrows = rows;
+    xcols = cols;
+}
+
+void extend_to_terminal() {
+    if (term.t_mrow > xrows || term.t_mcol > xcols || term.t_nrow > xrows || term.t_ncol > xcols) {
+        int rows = term.t_mrow > term.t_nrow ? term.t_mrow : term.t_nrow;
+        int cols = term.t_mcol > term.t_ncol ? term.t_mcol : term.t_ncol;
+        extend_images(rows, cols);
+    }
+}
 
 // Store a cell; a double-width character it overwrites half of loses its
 // other half too, so a row never holds half a character.
@@ -307,6 +404,266 @@ void set_rev(int state) {
     }
 }
 
+// ---- Cells -----------------------------------------------------------------
+// What the row writer needs to know of a cell; the rest of the writer
+// does not look inside one.
+
+inline bool same_cell(const VIDEO *a, const VIDEO *b, int c) { return a->v_text[c] == b->v_text[c]; }
+inline bool same_cell_at(const VIDEO *vp, int c, int d) { return vp->v_text[c] == vp->v_text[d]; }
+inline bool blank_cell(const VIDEO *vp, int c) { return vp->v_text[c] == CELL_BLANK; }
+inline bool tail_cell(const VIDEO *vp, int c) { return vp->v_text[c] == CELL_TAIL; }
+// The bytes sending the cell takes (none for the right half of a
+// double-width character).
+inline int cell_size(const VIDEO *vp, int c) {
+    CELL v = vp->v_text[c];
+    if (v < 0x80) return 1;
+    unsigned char buf[64];
+    return cell_bytes(v, buf, (int)sizeof buf);
+}
+// A cell the terminal can repeat: one plain printable ASCII character.
+inline bool repeatable_cell(const VIDEO *vp, int c) { return vp->v_text[c] > 0x20 && vp->v_text[c] < 0x7F; }
+inline void send_cell(const VIDEO *vp, int c) { cell_put(vp->v_text[c]); }
+inline void copy_cells(VIDEO *to, const VIDEO *from, int c, int n) {
+    std::memcpy(to->v_text + c, from->v_text + c, (size_t)n * sizeof(CELL));
+}
+inline void blank_cells(VIDEO *vp, int c, int n) { cells_blank(vp->v_text + c, n); }
+
+// ---- Row writer ----------------------------------------------------------
+//
+// Brings one physical row to what its virtual row shows at the least cost
+// in bytes: unchanged runs are skipped by cursor motion or written again,
+// whichever is shorter; runs of one character may be repeated by the
+// terminal, runs of blanks erased without writing them; the tail of the
+// row may be erased to its end. The same walk either counts what it would
+// send (to compare ways of updating, here and in the scroll choice) or
+// sends it and keeps the physical image.
+class RowWriter {
+public:
+    RowWriter(int row, VIDEO *vp, const VIDEO *pp, bool full, bool send)
+        : row_(row), nc_(ncols()), vp_(vp), pp_(pp), full_(full), send_(send) {
+        if (cursor_exact && ttrow >= 0 && ttcol >= 0 && ttcol < nc_) {
+            crow_ = ttrow;
+            ccol_ = ttcol;
+        }
+        rev_ = revstate;
+        plain_ = vp->v_fcolor == gfcolor && vp->v_bcolor == gbcolor;
+    }
+
+    long cost() const { return cost_; }
+
+    // A column must be sent when its character or its reverse state
+    // differs, or that of the other half of a double-width character on
+    // either row.
+    bool differs(int c) const {
+        if (cell_differs(c)) return true;
+        if (c > 0 && (tail_cell(vp_, c) || tail_cell(pp_, c)) && cell_differs(c - 1)) return true;
+        return c + 1 < nc_ && (tail_cell(vp_, c + 1) || tail_cell(pp_, c + 1)) && cell_differs(c + 1);
+    }
+
+    // Write the columns of [from, to) that differ.
+    void write(int from, int to) {
+        int lastdiff = to - 1;
+        while (lastdiff >= from && !differs(lastdiff)) --lastdiff;
+        int c = from;
+        while (c <= lastdiff) {
+            if (!differs(c)) {
+                ++c;
+                continue;
+            }
+            reach(c);
+            bool rev = in_span(vp_, c);
+            // A run stops short of the last two columns: some emulators
+            // misplace the cursor after a repeat that ends there.
+            int n = 1;
+            while (c + n <= lastdiff && c + n < nc_ - 2 && differs(c + n) && same_cell_at(vp_, c + n, c) &&
+                   in_span(vp_, c + n) == rev)
+                ++n;
+            run(c, n, c + n <= lastdiff);
+            c += n;
+        }
+    }
+
+    // Erase from column c to the end of the row.
+    void erase_to_end(int c) {
+        go(c);
+        set_reverse(false);
+        cost_ += eeol_cost;
+        if (send_) {
+            term.t_eeol();
+            blank_cells(phys(), c, nc_ - c);
+        }
+    }
+
+    // Leave the cursor state for the next row (sending only).
+    void finish() const {
+        if (!send_) return;
+        ttrow = crow_;
+        ttcol = ccol_;
+        cursor_exact = crow_ >= 0;
+    }
+
+private:
+    bool cell_differs(int c) const {
+        return full_ || !same_cell(vp_, pp_, c) || in_span(vp_, c) != in_span(pp_, c);
+    }
+
+    VIDEO *phys() const { return const_cast<VIDEO *>(pp_); }
+
+    void go(int c) {
+        if (crow_ == row_ && ccol_ == c) return;
+        cost_ += move_cost(crow_, ccol_, row_, c);
+        if (send_) {
+            if (crow_ >= 0 && term.t_moveto != nullptr)
+                term.t_moveto(crow_, ccol_, row_, c);
+            else
+                term.t_move(row_, c);
+        }
+        crow_ = row_;
+        ccol_ = c;
+    }
+
+    void set_reverse(bool on) {
+        if (on == (rev_ != 0)) return;
+        cost_ += rev_costs[on ? 1 : 0];
+        rev_ = on;
+        if (send_) set_rev(on);
+    }
+
+    void advance(int n) {
+        ccol_ += n;
+        // At the right edge the cursor waits to wrap: where it is then
+        // differs between terminals.
+        if (ccol_ >= nc_) crow_ = ccol_ = -1;
+    }
+
+    void put(int c) {
+        set_reverse(in_span(vp_, c));
+        cost_ += cell_size(vp_, c);
+        if (send_) {
+            send_cell(vp_, c);
+            copy_cells(phys(), vp_, c, 1);
+        }
+        advance(1);
+    }
+
+    // Get to column c, past unchanged columns: written again when that is
+    // cheaper than moving over them.
+    void reach(int c) {
+        if (crow_ == row_ && ccol_ < c && !full_) {
+            long again = 0;
+            bool rev = rev_ != 0;
+            for (int k = ccol_; k < c && again < NO_WAY; ++k) {
+                bool r = in_span(vp_, k);
+                if (r != rev) again += rev_costs[r ? 1 : 0];
+                rev = r;
+                again += cell_size(vp_, k);
+            }
+            if (again <= move_cost(crow_, ccol_, row_, c)) {
+                while (ccol_ < c) put(ccol_);
+                return;
+            }
+        }
+        go(c);
+    }
+
+    // n cells from c showing one character: written, repeated or (blanks)
+    // erased, whichever is shortest; more follows when `more`.
+    void run(int c, int n, bool more) {
+        long write_cost = (long)n * cell_size(vp_, c);
+        long rep = NO_WAY, erase = NO_WAY;
+        if (n >= 2 && c + n <= nc_ - 2 && repeatable_cell(vp_, c)) rep = repeat_cost(n);
+        if (n >= 2 && blank_cell(vp_, c) && !in_span(vp_, c) && plain_)
+            erase = erase_cost(n) + (more ? move_cost(row_, c, row_, c + n) : 0) +
+                    (rev_ ? rev_costs[0] : 0);
+        if (erase < write_cost && erase <= rep) {
+            set_reverse(false);
+            cost_ += erase_cost(n);
+            if (send_) {
+                term.t_erasech(n);
+                blank_cells(phys(), c, n);
+            }
+            return;  // the cursor stays at c
+        }
+        if (rep < write_cost) {
+            set_reverse(in_span(vp_, c));
+            cost_ += rep;
+            if (send_) {
+                term.t_repeat(vp_->v_text[c], n);
+                copy_cells(phys(), vp_, c, n);
+            }
+            advance(n);
+            return;
+        }
+        for (int k = c; k < c + n; ++k) put(k);
+    }
+
+    int row_, nc_;
+    VIDEO *vp_;
+    const VIDEO *pp_;
+    bool full_, send_;
+    bool plain_ = true;
+    int crow_ = -1, ccol_ = -1;  // the cursor, -1 when not known
+    int rev_ = 0;
+    long cost_ = 0;
+};
+
+// Does the row need every cell written (its physical image is unknown, or
+// the terminal row has other colours)?
+bool needs_full(const VIDEO *vp, const VIDEO *pp) {
+    return (pp->v_flag & ROW_UNKNOWN) != 0 || vp->v_rfcolor != vp->v_fcolor || vp->v_rbcolor != vp->v_bcolor;
+}
+
+// Where the trailing blanks of a virtual row start.
+int blank_tail(const VIDEO *vp, int nc) {
+    int tb = nc;
+    while (tb > 0 && blank_cell(vp, tb - 1) && !in_span(vp, tb - 1)) --tb;
+    return tb;
+}
+
+// Update the changed columns [first, last) of a row, choosing whether to
+// erase its tail; with send false only the cost is worked out (the cursor
+// taken as not known, as at the start of a row after a scroll).
+long update_columns(int row, VIDEO *vp, const VIDEO *pp, bool full, int first, int last, bool send) {
+    int nc = ncols();
+    int e = blank_tail(vp, nc);
+    if (e < first) e = first;
+    bool erase = false;
+    if (eolexist && e < last) {
+        RowWriter with(row, vp, pp, full, false);
+        with.write(first, e);
+        with.erase_to_end(e);
+        RowWriter without(row, vp, pp, full, false);
+        without.write(first, last);
+        erase = with.cost() < without.cost();
+        if (!send) return erase ? with.cost() : without.cost();
+    } else if (!send) {
+        RowWriter without(row, vp, pp, full, false);
+        without.write(first, last);
+        return without.cost();
+    }
+    RowWriter out(row, vp, pp, full, true);
+    out.write(first, erase ? e : last);
+    if (erase) out.erase_to_end(e);
+    out.finish();
+    return out.cost();
+}
+
+// What bringing physical row pp to virtual row vp would cost, on its own.
+long row_cost(int row, VIDEO *vp, const VIDEO *pp, bool full) {
+    int nc = ncols();
+    RowWriter probe(row, vp, pp, full, false);
+    int first = 0;
+    while (first < nc && !probe.differs(first)) ++first;
+    if (first == nc) return 0;
+    int last = nc;
+    while (last > first && !probe.differs(last - 1)) --last;
+    bool saved = cursor_exact;
+    cursor_exact = false;
+    long cost = update_columns(row, vp, pp, full, first, last, false);
+    cursor_exact = saved;
+    return cost;
+}
+
 // ---- Scroll detection ----------------------------------------------------
 
 std::uint64_t row_hash(const VIDEO *vp, int fcolor, int bcolor, int nc) {
@@ -324,15 +681,6 @@ std::uint64_t row_hash(const VIDEO *vp, int fcolor, int bcolor, int nc) {
     mix((std::uint64_t)(unsigned)fcolor);
     mix((std::uint64_t)(unsigned)bcolor);
     return h;
-}
-
-// Bytes needed to draw a virtual row on a row that shows something else.
-int paint_cost(const VIDEO *vp, int nc) {
-    int last = nc;
-    while (last > 0 && vp->v_text[last - 1] == ' ') --last;
-    int right = vp->v_right > nc ? nc : vp->v_right;
-    if (vp->v_left < right && right > last) last = right;
-    return MOVE_COST + 2 + last;
 }
 
 // Does physical row p (after a shift) already show virtual row v?
@@ -358,7 +706,8 @@ void shift_rows(int top, int bot, int k) {
         vscreen[dst]->v_fcolor = coltmp[2 * src];
         vscreen[dst]->v_bcolor = coltmp[2 * src + 1];
     }
-    // The rows that opened up are blank, in colours not known for sure.
+    // The rows that opened up are blank, in the global colours (set before
+    // the scroll).
     for (int j = 0; j < m; ++j) {
         int dst = k > 0 ? bot - m + 1 + j : top + j;
         int src = k > 0 ? j : n - m + j;
@@ -368,14 +717,23 @@ void shift_rows(int top, int bot, int k) {
         pp->v_flag = 0;
         pp->v_left = NO_LEFT;
         pp->v_right = NO_RIGHT;
-        vscreen[dst]->v_fcolor = -1;
-        vscreen[dst]->v_bcolor = -1;
+        vscreen[dst]->v_fcolor = gfcolor;
+        vscreen[dst]->v_bcolor = gbcolor;
     }
     for (int r = top; r <= bot; ++r) vscreen[r]->v_flag |= ROW_CHANGED;
 }
 
-// When most of a window's rows are already on the terminal a few rows
-// higher or lower, let the terminal move them and repaint the rest.
+// What virtual row r costs on a terminal row showing pp in the colours
+// fcolor, bcolor.
+long cost_on(int r, const VIDEO *pp, int fcolor, int bcolor) {
+    VIDEO *vp = vscreen[r];
+    bool full = (pp->v_flag & ROW_UNKNOWN) != 0 || vp->v_rfcolor != fcolor || vp->v_rbcolor != bcolor;
+    return row_cost(r, vp, pp, full);
+}
+
+// Let the terminal move a window's rows up or down when that and
+// repainting what it does not bring costs fewer bytes than updating
+// every row where it is.
 void try_scroll(int top, int bot) {
     int nc = ncols();
     int changed = 0;
@@ -391,19 +749,30 @@ void try_scroll(int top, int bot) {
     while (bot >= top && shows(bot, bot)) --bot;
     int n = bot - top + 1;
     if (n < 3) return;
+    // Each row updated where it is, and painted on a blank row.
     long still = 0;
     for (int r = top; r <= bot; ++r) {
-        paintcost[r] = paint_cost(vscreen[r], nc);
-        if (!shows(r, r)) still += paintcost[r];
+        paintcost[r] = (int)cost_on(r, blankrow, gfcolor, gbcolor);
+        if (!shows(r, r)) still += cost_on(r, pscreen[r], vscreen[r]->v_fcolor, vscreen[r]->v_bcolor);
     }
     long best = still;
     int bestk = 0;
     for (int k = 1 - n; k <= n - 1; ++k) {
         if (k == 0) continue;
-        long cost = SCROLL_COST;
+        // Only a shift that brings at least one row where it belongs.
+        bool brings = false;
+        for (int r = top; r <= bot && !brings; ++r) {
+            int p = r + k;
+            brings = p >= top && p <= bot && shows(r, p);
+        }
+        if (!brings) continue;
+        long cost = term.t_scrollcost != nullptr ? term.t_scrollcost(top, bot, k) : 20;
         for (int r = top; r <= bot && cost < best; ++r) {
             int p = r + k;
-            if (p < top || p > bot || !shows(r, p)) cost += paintcost[r];
+            if (p < top || p > bot)
+                cost += paintcost[r];
+            else if (!shows(r, p))
+                cost += cost_on(r, pscreen[p], vscreen[p]->v_fcolor, vscreen[p]->v_bcolor);
         }
         if (cost < best) {
             best = cost;
@@ -412,6 +781,8 @@ void try_scroll(int top, int bot) {
     }
     if (bestk == 0) return;
     set_rev(FALSE);
+    term.t_setfor(gfcolor);
+    term.t_setback(gbcolor);
     term.t_scroll(top, bot, bestk);
     ttrow = ttcol = -1;  // where the scroll left the cursor is the driver's business
     shift_rows(top, bot, bestk);
@@ -433,6 +804,7 @@ void scroll_windows() {
 
 VIDEO *vrow(int row) {
     if (vscreen == nullptr || row < 0 || row >= vrows) return nullptr;
+    extend_to_terminal();
     return vscreen[row];
 }
 
@@ -459,6 +831,7 @@ int vtinit() {
     vrows = term.t_mrow > TERM_MAXROWS ? term.t_mrow : TERM_MAXROWS;
     vcols = term.t_mcol > TERM_MAXCOLS ? term.t_mcol : TERM_MAXCOLS;
     resize_hook = terminal_resized;
+    redraw_hook = terminal_redraw;
     vscreen = static_cast<VIDEO **>(std::calloc((size_t)vrows, sizeof(VIDEO *)));
     pscreen = static_cast<VIDEO **>(std::calloc((size_t)vrows, sizeof(VIDEO *)));
     vhash = static_cast<std::uint64_t *>(std::malloc((size_t)vrows * sizeof(std::uint64_t)));
@@ -466,41 +839,36 @@ int vtinit() {
     paintcost = static_cast<int *>(std::malloc((size_t)vrows * sizeof(int)));
     rowtmp = static_cast<VIDEO **>(std::malloc((size_t)vrows * sizeof(VIDEO *)));
     coltmp = static_cast<int *>(std::malloc((size_t)vrows * 2 * sizeof(int)));
-    bool ok = vscreen && pscreen && vhash && phash && paintcost && rowtmp && coltmp;
-    for (int i = 0; ok && i < vrows; ++i) {
-        VIDEO *vp = alloc_row();
-        VIDEO *pp = alloc_row();
-        if (vp != nullptr) vscreen[i] = vp;
-        if (pp != nullptr) pscreen[i] = pp;
-        if (vp == nullptr || pp == nullptr) {
-            ok = false;
-            break;
-        }
-        blank_row(vp);
-        vp->v_flag = 0;
-        vp->v_left = NO_LEFT;
-        vp->v_right = NO_RIGHT;
-        vp->v_fcolor = vp->v_rfcolor = 7;
-        vp->v_bcolor = vp->v_rbcolor = 0;
-        blank_row(pp);
-        pp->v_flag = ROW_UNKNOWN;
-        pp->v_left = NO_LEFT;
-        pp->v_right = NO_RIGHT;
+    erase_costs = static_cast<int *>(std::malloc((size_t)(vcols + 1) * sizeof(int)));
+    repeat_costs = static_cast<int *>(std::malloc((size_t)(vcols + 1) * sizeof(int)));
+    blankrow = static_cast<VIDEO *>(std::calloc(1, row_stride()));
+    bool ok = vscreen && pscreen && vhash && phash && paintcost && rowtmp && coltmp && erase_costs &&
+              repeat_costs && blankrow;
+    ok = ok && alloc_rows(vscreen, &vblock) && alloc_rows(pscreen, &pblock);
+    if (blankrow != nullptr) {
+        cells_blank(blankrow->v_text, vcols);
+        blankrow->v_left = NO_LEFT;
+        blankrow->v_right = NO_RIGHT;
     }
     if (!ok) {
         vtfree();
         meexit(1);
         return FALSE;
     }
+    xrows = xcols = 0;
+    extend_to_terminal();
+    reset_costs();
+    cursor_exact = false;
     return TRUE;
 }
 
 void vtfree() {
-    free_rows(vscreen);
-    free_rows(pscreen);
+    free_rows(vscreen, &vblock);
+    free_rows(pscreen, &pblock);
     vscreen = pscreen = nullptr;
     free_scratch();
     vrows = vcols = 0;
+    xrows = xcols = 0;
 }
 
 int vttidy() {
@@ -554,6 +922,8 @@ void movecursor(int row, int col) {
         ttrow = row;
         ttcol = col;
     }
+    // Whoever moves here writes on without the row writer's bookkeeping.
+    cursor_exact = false;
 }
 
 int upscreen(int f, int n) {
@@ -565,6 +935,7 @@ int upscreen(int f, int n) {
 
 void update(int force) {
     if (vscreen == nullptr) return;
+    extend_to_terminal();
     if (!force && (typahead() || kbdmode == KBD_PLAY)) return;
 
     for (WINDOW *wp = wheadp; wp != nullptr; wp = wp->w_wndp) {
@@ -886,95 +1257,27 @@ void shift_row(int row, VIDEO *vp, VIDEO *pp, int first, int last) {
 
 void update_line(int row, VIDEO *vp, VIDEO *pp) {
     int nc = ncols();
-    bool full = (pp->v_flag & ROW_UNKNOWN) != 0;
-    if (vp->v_rfcolor != vp->v_fcolor || vp->v_rbcolor != vp->v_bcolor) {
-        vp->v_fcolor = vp->v_rfcolor;
-        vp->v_bcolor = vp->v_rbcolor;
-        full = true;
-    }
+    bool full = needs_full(vp, pp);
+    vp->v_fcolor = vp->v_rfcolor;
+    vp->v_bcolor = vp->v_rbcolor;
     term.t_setfor(vp->v_fcolor);
     term.t_setback(vp->v_bcolor);
 
-    // A column must be sent when its character or its reverse state
-    // differs, or that of the other half of a double-width character on
-    // either row.
-    auto cell_differs = [&](int c) {
-        return full || vp->v_text[c] != pp->v_text[c] || in_span(vp, c) != in_span(pp, c);
-    };
-    auto differs = [&](int c) {
-        if (cell_differs(c)) return true;
-        if (c > 0 && (vp->v_text[c] == CELL_TAIL || pp->v_text[c] == CELL_TAIL) && cell_differs(c - 1))
-            return true;
-        return c + 1 < nc && (vp->v_text[c + 1] == CELL_TAIL || pp->v_text[c + 1] == CELL_TAIL) &&
-               cell_differs(c + 1);
-    };
-
-    int first = 0;
-    while (first < nc && !differs(first)) ++first;
-    if (first == nc) {
-        pp->v_left = vp->v_left;
-        pp->v_right = vp->v_right;
-        vp->v_flag &= ~ROW_CHANGED;
-        return;
-    }
-    int last = nc;
-    while (last > first && !differs(last - 1)) --last;
-    if (!full) {
-        shift_row(row, vp, pp, first, last);
-        while (first < nc && !differs(first)) ++first;
+    auto changed = [&](int &first, int &last) {
+        RowWriter probe(row, vp, pp, full, false);
+        first = 0;
+        while (first < nc && !probe.differs(first)) ++first;
         last = nc;
-        while (last > first && !differs(last - 1)) --last;
-        if (first == nc) {
-            pp->v_left = vp->v_left;
-            pp->v_right = vp->v_right;
-            vp->v_flag &= ~ROW_CHANGED;
-            return;
-        }
-    }
-
-    // Erase to the end instead of writing blanks: everything from the
-    // erase column on must be a plain blank in the new row.
-    int wend = last;
-    bool erase = false;
-    if (eolexist) {
-        int tb = nc;
-        while (tb > 0 && vp->v_text[tb - 1] == ' ' && !in_span(vp, tb - 1)) --tb;
-        int e = tb > first ? tb : first;
-        int saved = 0;
-        for (int c = e; c < last; ++c)
-            if (differs(c)) ++saved;
-        if (saved > 3) {
-            erase = true;
-            wend = e;
-        }
-    }
-
-    auto emit = [&](int col) {
-        movecursor(row, col);
-        set_rev(in_span(vp, col));
-        cell_put(vp->v_text[col]);
-        ++ttcol;
-        pp->v_text[col] = vp->v_text[col];
+        while (last > first && !probe.differs(last - 1)) --last;
+        return first < nc;
     };
-    int c = first;
-    while (c < wend) {
-        if (differs(c)) {
-            emit(c++);
-            continue;
-        }
-        int s = c;
-        while (c < wend && !differs(c)) ++c;
-        // A short unchanged run is cheaper to write again than to skip.
-        if (c < wend && c - s < MOVE_COST)
-            for (int j = s; j < c; ++j) emit(j);
+    int first, last;
+    bool any = changed(first, last);
+    if (any && !full) {
+        shift_row(row, vp, pp, first, last);
+        any = changed(first, last);
     }
-
-    if (erase) {
-        movecursor(row, wend);
-        set_rev(FALSE);
-        term.t_eeol();
-        cells_blank(pp->v_text + wend, nc - wend);
-    }
+    if (any) update_columns(row, vp, pp, full, first, last, true);
 
     pp->v_left = vp->v_left;
     pp->v_right = vp->v_right;

@@ -1,10 +1,17 @@
 #include "files/file.h"
 
+#include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include <dirent.h>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/message.h"
@@ -17,6 +24,7 @@
 #include "files/crypt.h"
 #include "files/fileio.h"
 #include "files/lock.h"
+#include "files/recover.h"
 #include "host/dirscan.h"
 #include "macro/exec.h"
 #include "prompt/prompt.h"
@@ -24,6 +32,7 @@
 #include "text/buffer.h"
 #include "text/kill_ring.h"
 #include "text/line.h"
+#include "text/line_blocks.h"
 #include "text/undo.h"
 
 namespace norvik {
@@ -79,30 +88,177 @@ void show_summary(const char *verb, int status, int nline, BUFFER *bp, const cha
     const char *mem = "";
     if (status == FIO_ERROR) io = "I/O ERROR, ";
     if (status == FIO_NO_MEMORY) mem = "OUT OF MEMORY, ";
-    if (status == FIO_ERROR || status == FIO_NO_MEMORY) bp->b_flag |= BUF_TRUNCATED;
+    if (status == FIO_ABORTED) io = "Aborted, ";
+    if (status == FIO_ERROR || status == FIO_NO_MEMORY || status == FIO_ABORTED) bp->b_flag |= BUF_TRUNCATED;
     char msg[NSTRING];
     std::snprintf(msg, sizeof msg, "[%s%s%s%d line%s%s]", io, mem, verb, nline, nline > 1 ? "s" : "", form);
     mlwrite("%s", msg);
 }
 
-// Open a fresh temporary file beside target: the directory part, the
-// first letter of the base name and a number, so /home/u/notes.txt is
-// written as something like /home/u/n40213. Its name goes into tname.
+// Safe-save temporary names: the target's directory, the first letter of
+// its base name and a number (/home/u/notes.txt is written first as
+// /home/u/n followed by digits). The number is random where it matters,
+// so that nobody can guess it or use the names up, and it carries the
+// writer's process id and a check over the base name and the user: a
+// file left by a save that was killed is known for ours and removed at
+// the next save of that file.
+constexpr int PID_BITS = 22;    // process ids up to 4194303; larger ones are not recorded
+constexpr int RAND_BITS = 26;
+constexpr int CHECK_BITS = 16;
+
+uint32_t random32() {
+    uint32_t r;
+    if (getrandom(&r, sizeof r, GRND_NONBLOCK) == (ssize_t)sizeof r) return r;
+    return next_random();
+}
+
+uint64_t temp_check(const char *base, uint64_t pid, uint64_t rnd) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    auto mix = [&h](uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            h ^= (v >> (8 * i)) & 0xFF;
+            h *= 1099511628211ull;
+        }
+    };
+    for (const char *p = base; *p != '\0'; ++p) mix((unsigned char)*p, 1);
+    mix((uint64_t)geteuid(), 8);
+    mix(pid, 8);
+    mix(rnd, 8);
+    return h & ((1u << CHECK_BITS) - 1);
+}
+
+uint64_t my_pid_field() {
+    uint64_t pid = (uint64_t)getpid();
+    return pid < (1ull << PID_BITS) ? pid : 0;
+}
+
+// Offset of the base name in path.
+int base_offset(const char *path) {
+    const char *slash = std::strrchr(path, '/');
+    return slash != nullptr ? (int)(slash - path) + 1 : 0;
+}
+
+// The process id recorded in entry when it is a temporary name of ours
+// for the base name; -1 when it is not one.
+long long temp_owner(const char *base, const char *entry) {
+    if (entry[0] != base[0] || entry[1] == '\0') return -1;
+    int ndigits = 0;
+    for (const char *p = entry + 1; *p != '\0'; ++p, ++ndigits)
+        if (*p < '0' || *p > '9' || ndigits >= 20) return -1;
+    errno = 0;
+    unsigned long long v = std::strtoull(entry + 1, nullptr, 10);
+    if (errno != 0) return -1;
+    uint64_t pid = v >> (RAND_BITS + CHECK_BITS);
+    uint64_t rnd = (v >> CHECK_BITS) & ((1u << RAND_BITS) - 1);
+    if ((v & ((1u << CHECK_BITS) - 1)) != temp_check(base, pid, rnd)) return -1;
+    return (long long)pid;
+}
+
+// Open a fresh temporary file beside target; its name goes into tname.
+// On failure the error is in the file layer's fferror and fferrno.
 int open_temp(const char *target, char *tname, int size) {
-    const char *slash = std::strrchr(target, '/');
-    int keep = (slash != nullptr ? (int)(slash - target) + 1 : 0) + 1;
-    if (keep + 6 > size) {
-        mlwrite("Cannot open file for writing");
-        return FIO_ERROR;
-    }
-    for (int tries = 0; tries < 1000; ++tries) {
+    int keep = base_offset(target) + 1;
+    const char *base = target + keep - 1;
+    if (keep + 21 > size) return ffwcreate("");  // cannot happen with PATH_MAX room
+    uint64_t pid = my_pid_field();
+    int status = FIO_ERROR;
+    for (int tries = 0; tries < 100; ++tries) {
+        uint64_t rnd = random32() & ((1u << RAND_BITS) - 1);
+        uint64_t number = pid << (RAND_BITS + CHECK_BITS) | rnd << CHECK_BITS | temp_check(base, pid, rnd);
         std::memcpy(tname, target, (size_t)keep);
-        std::snprintf(tname + keep, (size_t)(size - keep), "%u", next_random() & 0xFFFFu);
-        int status = ffwcreate(tname);
+        std::snprintf(tname + keep, (size_t)(size - keep), "%llu", (unsigned long long)number);
+        status = ffwcreate(tname);
         if (status != FIO_EXISTS) return status;
     }
-    mlwrite("Cannot open file for writing");
-    return FIO_ERROR;
+    return ffwcreate(tname);  // taken a hundred times over: report that name's error
+}
+
+// After a save of target: the temporary files of earlier saves of it that
+// were killed (their writer is gone), or whose name could not take the
+// target's place, are out of date and go.
+void remove_stale_temps(const char *target) {
+    int boff = base_offset(target);
+    const char *base = target + boff;
+    char dirname[PATH_MAX];
+    if (boff == 0)
+        bytecopy(dirname, ".", PATH_MAX - 1);
+    else
+        std::snprintf(dirname, sizeof dirname, "%.*s", boff, target);
+    DIR *d = opendir(dirname);
+    if (d == nullptr) return;
+    while (struct dirent *e = readdir(d)) {
+        long long pid = temp_owner(base, e->d_name);
+        if (pid <= 0) continue;
+        if (pid != (long long)getpid() && !(kill((pid_t)pid, 0) != 0 && errno == ESRCH)) continue;
+        char path[PATH_MAX];
+        if (std::snprintf(path, sizeof path, "%.*s%s", boff, target, e->d_name) >= (int)sizeof path) continue;
+        struct stat st;
+        if (lstat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_nlink == 1)
+            unlink(path);
+    }
+    closedir(d);
+}
+
+// The text of a failed write: the layer's message, the system's reason.
+void say_unchanged() {
+    if (fferrno() != 0)
+        mlwrite("%s: %s, file unchanged", fferror(), std::strerror(fferrno()));
+    else
+        mlwrite("%s, file unchanged", fferror());
+}
+
+// The permission bits allow no writing: none for the file's owner, or,
+// for a user other than root, none for the class the user is in. Judged
+// from the bits, not by access(), so that root is asked too.
+bool read_only(const struct stat &st) {
+    if (!(st.st_mode & S_IWUSR)) return true;
+    uid_t uid = geteuid();
+    if (uid == 0 || uid == st.st_uid) return false;
+    if (st.st_gid == getegid()) return !(st.st_mode & S_IWGRP);
+    gid_t groups[256];
+    int n = getgroups(256, groups);
+    for (int i = 0; i < n; ++i)
+        if (groups[i] == st.st_gid) return !(st.st_mode & S_IWGRP);
+    return !(st.st_mode & S_IWOTH);
+}
+
+// Ask before a write; FALSE after "[Aborted]" unless the answer is yes.
+bool confirm(const char *question) {
+    if (mlyesno(question) == TRUE) return true;
+    mlwrite("[Aborted]");
+    return false;
+}
+
+FileStamp stamp_of(const char *fname) {
+    FileStamp st{};
+    struct stat sb;
+    if (stat(fname, &sb) != 0) {
+        st.state = errno == ENOENT ? STAMP_ABSENT : STAMP_NONE;
+        return st;
+    }
+    st.state = STAMP_PRESENT;
+    st.dev = (unsigned long long)sb.st_dev;
+    st.ino = (unsigned long long)sb.st_ino;
+    st.size = (long long)sb.st_size;
+    st.mtime_sec = (long long)sb.st_mtim.tv_sec;
+    st.mtime_nsec = sb.st_mtim.tv_nsec;
+    return st;
+}
+
+bool same_stamp(const FileStamp &a, const FileStamp &b) {
+    if (a.state != b.state) return false;
+    if (a.state != STAMP_PRESENT) return true;
+    return a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mtime_sec == b.mtime_sec &&
+           a.mtime_nsec == b.mtime_nsec;
+}
+
+// Before bp is saved over its own file at the keyboard: when another
+// program has changed or replaced the file since it was read or last
+// saved, ask first.
+bool changed_on_disk_ok(BUFFER *bp) {
+    if (clexec || bp->b_stamp.state == STAMP_NONE) return true;
+    if (same_stamp(bp->b_stamp, stamp_of(bp->b_fname))) return true;
+    return confirm("File changed on disk since it was read, write anyway");
 }
 
 // Copy a prompt's answer out of the prompt's own storage, which the hooks
@@ -120,6 +276,7 @@ void files_reset() {
     tmpseed = 0;
     ffreset();
     lock_reset();
+    recover_init();
 }
 
 int file_lock_check(const char *fname) { return lockchk(fname); }
@@ -164,9 +321,17 @@ void unqname(char *name) {
 int readin(const char *fname, int lockfl) {
     char name[NFILEN];
     bytecopy(name, fname, NFILEN - 1);
-    if (lockfl == TRUE && file_lock_check(name) == ABORT) return ABORT;
-
     BUFFER *bp = curbp;
+    if (lockfl == TRUE && file_lock_check(name) == ABORT) {
+        // A buffer still waiting for its first read stays empty; tied to
+        // the file, a save would replace the file by nothing.
+        if (bp->b_active != TRUE) {
+            bp->b_fname[0] = '\0';
+            bp->b_stamp = FileStamp{};
+        }
+        return ABORT;
+    }
+
     int status = bclear(bp);
     if (status != TRUE) return status;
     bp->b_flag &= ~(BUF_INVISIBLE | BUF_CHANGED);
@@ -177,22 +342,26 @@ int readin(const char *fname, int lockfl) {
     if (status != TRUE) return status;
 
     keyboard_off();
+    bp->b_stamp = stamp_of(name);
     bp->b_crlf = FALSE;
-    status = ffropen(name);
+    status = ffropen_text(name);
     if (status == FIO_NOT_FOUND) {
         mlwrite("[New file]");
+    } else if (status == FIO_ERROR) {
+        // What is on disk was not read: saving over it asks first.
+        bp->b_flag |= BUF_TRUNCATED;
     } else if (status == FIO_SUCCESS) {
         mlwrite("[Reading file]");
         LINE *prev = lback(bp->b_linep);
         int nline = 0;
         int nbytes;
         while ((status = ffgetline(&nbytes)) == FIO_SUCCESS) {
-            LINE *lp = lalloc(nbytes);
+            LINE *lp = lcarve((const unsigned char *)ffline(), nbytes);
             if (lp == nullptr) {
+                mlabort("%%Out of memory");
                 status = FIO_NO_MEMORY;
                 break;
             }
-            std::memcpy(lp->l_text, ffline(), (size_t)nbytes);
             link_after(lback(bp->b_linep), lp);
             ++nline;
         }
@@ -201,6 +370,13 @@ int readin(const char *fname, int lockfl) {
         ffclose();
         undo_read(bp, prev, nline);
         show_summary("Read ", status, nline, bp, form_note(bp));
+        // Work of an earlier run that ended without saving: only said,
+        // nothing is read or removed.
+        if (const char *rec = newer_recovery(name)) {
+            char msg[NSTRING];
+            std::snprintf(msg, sizeof msg, "[Newer recovery file: %s]", rec);
+            mlwrite("%s", msg);
+        }
     }
     keyboard_on();
 
@@ -214,6 +390,7 @@ int readin(const char *fname, int lockfl) {
         }
         wp->w_flag |= WIN_HARD | WIN_MODE;
     }
+    if (status == FIO_ABORTED) return ABORT;
     return status == FIO_ERROR || status == FIO_NOT_FOUND ? FALSE : TRUE;
 }
 
@@ -226,7 +403,7 @@ int ifile(const char *fname) {
     bp->b_flag |= BUF_CHANGED;
     bp->b_flag &= ~BUF_INVISIBLE;
 
-    int status = ffropen(name);
+    int status = ffropen_text(name);
     if (status == FIO_NOT_FOUND) {
         mlwrite("[No such file]");
         return FALSE;
@@ -250,12 +427,12 @@ int ifile(const char *fname) {
     int nline = 0;
     int nbytes;
     while ((status = ffgetline(&nbytes)) == FIO_SUCCESS) {
-        LINE *lp = lalloc(nbytes);
+        LINE *lp = lcarve((const unsigned char *)ffline(), nbytes);
         if (lp == nullptr) {
+            mlabort("%%Out of memory");
             status = FIO_NO_MEMORY;
             break;
         }
-        std::memcpy(lp->l_text, ffline(), (size_t)nbytes);
         link_after(wp->w_dotp, lp);
         wp->w_dotp = lp;
         ++nline;
@@ -273,6 +450,7 @@ int ifile(const char *fname) {
     wp->w_flag |= WIN_HARD | WIN_MODE;
 
     save_position(bp, wp);
+    if (status == FIO_ABORTED) return ABORT;
     return status == FIO_ERROR ? FALSE : TRUE;
 }
 
@@ -320,6 +498,10 @@ int writeout(const char *fname, const char *mode) {
     char name[NFILEN];
     bytecopy(name, fname, NFILEN - 1);
     BUFFER *bp = curbp;
+    struct stat old;
+    if (stat(name, &old) == 0 && S_ISREG(old.st_mode) && read_only(old) &&
+        !confirm("File is read-only, write anyway"))
+        return FALSE;
     execkey(&writehook, FALSE, 1);
 
     // The replacement goes where the name leads, so a symbolic link
@@ -336,7 +518,7 @@ int writeout(const char *fname, const char *mode) {
     char tname[PATH_MAX];
     status = safe ? open_temp(target, tname, (int)sizeof tname) : ffwopen(name, mode);
     if (status != FIO_SUCCESS) {
-        if (safe) mlwrite("%s, file unchanged", fferror());
+        if (safe) say_unchanged();
         keyboard_on();
         return FALSE;
     }
@@ -369,6 +551,8 @@ int writeout(const char *fname, const char *mode) {
             len += std::snprintf(msg + len, sizeof msg - (size_t)len, "%s%.*s", kept,
                                  room > 0 ? room : 0, tname);
             status = FIO_KEPT_TEMP;
+        } else if (safe) {
+            remove_stale_temps(target);
         }
         if (len > NSTRING - 2) len = NSTRING - 2;
         msg[len] = ']';
@@ -376,7 +560,7 @@ int writeout(const char *fname, const char *mode) {
         mlwrite("%s", msg);
     } else if (safe) {
         ffremove(tname);
-        mlwrite("%s, file unchanged", fferror());
+        say_unchanged();
     }
     keyboard_on();
     return status == FIO_SUCCESS ? TRUE : FALSE;
@@ -400,11 +584,13 @@ int filesave(int, int) {
         mlwrite("[Aborted]");
         return FALSE;
     }
+    if (!changed_on_disk_ok(bp)) return FALSE;
     char name[NFILEN];
     bytecopy(name, bp->b_fname, NFILEN - 1);
     int status = writeout(name, "w");
     if (status == TRUE) {
         bp->b_flag &= ~BUF_CHANGED;
+        bp->b_stamp = stamp_of(name);
         upmode();
     }
     return status;
@@ -446,10 +632,24 @@ int filewrite(int, int) {
     char name[NFILEN];
     if (!take_name(gtfilename("Write file: "), name)) return FALSE;
     BUFFER *bp = curbp;
+    if (!clexec) {
+        // Another file of that name would be lost: ask first. The
+        // buffer's own file, by whatever name, is asked about only when
+        // another program changed it.
+        FileStamp own = stamp_of(bp->b_fname);
+        FileStamp there = stamp_of(name);
+        bool is_own = bp->b_fname[0] != '\0' &&
+                      (std::strcmp(name, bp->b_fname) == 0 ||
+                       (own.state == STAMP_PRESENT && there.state == STAMP_PRESENT && own.dev == there.dev &&
+                        own.ino == there.ino));
+        if (is_own ? !changed_on_disk_ok(bp) : there.state == STAMP_PRESENT && !confirm("File exists, overwrite"))
+            return FALSE;
+    }
     int status = writeout(name, "w");
     if (status == TRUE) {
         bytecopy(bp->b_fname, name, NFILEN - 1);
         bp->b_flag &= ~BUF_CHANGED;
+        bp->b_stamp = stamp_of(name);
         upmode();
     }
     return status;
@@ -475,6 +675,7 @@ int filename(int, int) {
         curbp->b_fname[0] = '\0';
     else
         bytecopy(curbp->b_fname, name, NFILEN - 1);
+    curbp->b_stamp = FileStamp{};  // nothing known of the file under the new name
     upmode();
     curbp->b_mode &= ~MODE_VIEW;
     return TRUE;

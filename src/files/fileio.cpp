@@ -7,17 +7,21 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/interrupt.h"
 #include "base/message.h"
 #include "base/strings.h"
 #include "files/crypt.h"
+#include "terminal/tty.h"
 
 namespace norvik {
 
 char lterm[NSTRING];
 int cryptflag;
+int (*ffwrite_fault)(int nth);
 int crlfflag;
 
 namespace {
@@ -29,6 +33,8 @@ int ffd = -1;            // the open file
 bool writing;            // ffd was opened for writing
 bool eofflag;            // the unterminated last line has been delivered
 bool werror;             // a write failed; later output is dropped
+bool slow;               // reading a pipe: wait in steps, watching for the abort key
+int nwrites;             // writes of this output so far
 unsigned char block[BLOCK + 1];  // input or output block; +1 for a NUL
 int bpos, bend;          // reading: unread bytes are block[bpos..bend)
                          // writing: block[0..bend) waits to be written
@@ -39,9 +45,11 @@ int crlf_lines;          // lines read that ended in exactly CR LF
 int other_lines;         // and those that ended otherwise
 
 const char *lasterr = "";  // the error reported last
+int lasterrno;             // and the system error behind it
 
-void report(const char *msg) {
+void report(const char *msg, int err = 0) {
     lasterr = msg;
+    lasterrno = err;
     mlwrite(msg);
 }
 
@@ -68,15 +76,26 @@ int deliver(char *line, int n, int *nbytes) {
 void close_fd() {
     if (ffd >= 0) close(ffd);
     ffd = -1;
+    tty_writing_file = 0;
 }
 
+constexpr int ABORTED = -2;
+
 // Read into the block, retrying interrupted reads. Returns the byte
-// count, 0 at end of file, -1 on error.
+// count, 0 at end of file, -1 on error (errno tells), ABORTED when the
+// abort key stopped the wait for a pipe.
 int fill() {
     for (;;) {
+        if (slow) {
+            // Asked at every wait, not through the counting interrupted():
+            // the waits are few and long.
+            if (interrupt_hooks.take_abort_key != nullptr && interrupt_hooks.take_abort_key()) return ABORTED;
+            struct pollfd p = {ffd, POLLIN, 0};
+            if (poll(&p, 1, 100) == 0) continue;
+        }
         ssize_t r = read(ffd, block, BLOCK);
         if (r >= 0) return (int)r;
-        if (errno != EINTR) return -1;
+        if (errno != EINTR && errno != EAGAIN) return -1;
     }
 }
 
@@ -108,10 +127,13 @@ bool carry(const unsigned char *p, int n, int have) {
 bool flush_block() {
     int done = 0;
     while (!werror && done < bend) {
-        ssize_t w = write(ffd, block + done, (size_t)(bend - done));
+        int fault = ffwrite_fault != nullptr ? ffwrite_fault(++nwrites) : 0;
+        ssize_t w = fault != 0 ? -1 : write(ffd, block + done, (size_t)(bend - done));
+        if (fault != 0) errno = fault;
         if (w < 0) {
             if (errno == EINTR) continue;
             werror = true;
+            lasterrno = errno;
         } else {
             done += (int)w;
         }
@@ -138,9 +160,50 @@ bool put_bytes(const char *s, int n, bool encipher) {
 int start_output(int fd) {
     ffd = fd;
     writing = true;
+    tty_writing_file = 1;
     werror = false;
+    slow = false;
+    nwrites = 0;
     bend = 0;
     return FIO_SUCCESS;
+}
+
+int start_input(int fd, bool pipe) {
+    ffd = fd;
+    writing = false;
+    eofflag = false;
+    slow = pipe;
+    bpos = bend = 0;
+    crlf_lines = other_lines = 0;
+    return FIO_SUCCESS;
+}
+
+int open_retrying(const char *fn, int flags, mode_t mode = 0) {
+    int fd;
+    do
+        fd = open(fn, flags | O_CLOEXEC | O_NOCTTY, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// "%Cannot read file: " and the reason, shown; the result is FIO_ERROR.
+int cannot_read(const char *why, int err) {
+    static char text[NSTRING];
+    std::snprintf(text, sizeof text, "%%Cannot read file: %s", why);
+    lasterr = text;
+    lasterrno = err;
+    mlwrite("%s", text);
+    return FIO_ERROR;
+}
+
+// What kind of thing, other than a file of text or a pipe, the status
+// describes: its name for a message, or null.
+const char *unreadable_kind(const struct stat &st) {
+    if (S_ISDIR(st.st_mode)) return "it is a directory";
+    if (S_ISSOCK(st.st_mode)) return "it is a socket";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "it is a device";
+    if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) return "it is not a file";
+    return nullptr;
 }
 
 }  // namespace
@@ -151,30 +214,49 @@ void ffreset() {
     fline = nullptr;
     flen = 0;
     curline = nullptr;
-    writing = eofflag = werror = false;
+    writing = eofflag = werror = slow = false;
     bpos = bend = 0;
+    nwrites = 0;
     cryptflag = FALSE;
     crlfflag = FALSE;
     crlf_lines = other_lines = 0;
     lterm[0] = '\0';
     lasterr = "";
+    lasterrno = 0;
 }
 
 const char *fferror() { return lasterr; }
+int fferrno() { return lasterrno; }
+bool ffwriting() { return ffd >= 0 && writing; }
 
 int ffropen(const char *fn) {
     close_fd();
-    int fd;
-    do
-        fd = open(fn, O_RDONLY);
-    while (fd < 0 && errno == EINTR);
+    int fd = open_retrying(fn, O_RDONLY);
     if (fd < 0) return FIO_NOT_FOUND;
-    ffd = fd;
-    writing = false;
-    eofflag = false;
-    bpos = bend = 0;
-    crlf_lines = other_lines = 0;
-    return FIO_SUCCESS;
+    return start_input(fd, false);
+}
+
+int ffropen_text(const char *fn) {
+    close_fd();
+    // The kind is judged before opening: opening a device can have
+    // effects of its own, and a socket cannot be opened at all.
+    struct stat st;
+    if (stat(fn, &st) != 0) {
+        if (errno == ENOENT) return FIO_NOT_FOUND;
+        return cannot_read(std::strerror(errno), errno);
+    }
+    if (const char *kind = unreadable_kind(st)) return cannot_read(kind, 0);
+    // Without waiting for a writer to open a pipe.
+    int fd = open_retrying(fn, O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return cannot_read(std::strerror(errno), errno);
+    // The name may have been replaced between the two looks.
+    if (fstat(fd, &st) != 0 || unreadable_kind(st) != nullptr) {
+        close(fd);
+        return cannot_read("it is not a file", 0);
+    }
+    bool pipe = S_ISFIFO(st.st_mode);
+    if (!pipe) (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return start_input(fd, pipe);
 }
 
 int ffreadcrlf() { return crlf_lines > 0 && other_lines == 0 ? TRUE : FALSE; }
@@ -182,12 +264,9 @@ int ffreadcrlf() { return crlf_lines > 0 && other_lines == 0 ? TRUE : FALSE; }
 int ffwopen(const char *fn, const char *mode) {
     close_fd();
     int flags = O_WRONLY | O_CREAT | (mode[0] == 'a' ? O_APPEND : O_TRUNC);
-    int fd;
-    do
-        fd = open(fn, flags, 0666);
-    while (fd < 0 && errno == EINTR);
+    int fd = open_retrying(fn, flags, 0666);
     if (fd < 0) {
-        report("Cannot open file for writing");
+        report("Cannot open file for writing", errno);
         return FIO_ERROR;
     }
     return start_output(fd);
@@ -195,13 +274,10 @@ int ffwopen(const char *fn, const char *mode) {
 
 int ffwcreate(const char *fn) {
     close_fd();
-    int fd;
-    do
-        fd = open(fn, O_WRONLY | O_CREAT | O_EXCL, 0600);
-    while (fd < 0 && errno == EINTR);
+    int fd = open_retrying(fn, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     if (fd < 0) {
         if (errno == EEXIST) return FIO_EXISTS;
-        report("Cannot open file for writing");
+        report("Cannot open file for writing", errno);
         return FIO_ERROR;
     }
     return start_output(fd);
@@ -213,14 +289,21 @@ int ffclose() {
     curline = nullptr;
     if (ffd < 0) return FIO_SUCCESS;
     bool reported = writing && werror;  // ffputline has said so already
-    bool ok = true;
-    if (writing) ok = flush_block();
-    if (close(ffd) != 0 && errno != EINTR) ok = false;
+    bool flushed = !writing || flush_block();
+    bool closed = close(ffd) == 0 || errno == EINTR;
+    int err = errno;
     ffd = -1;
-    writing = false;
+    writing = slow = false;
+    tty_writing_file = 0;
     bpos = bend = 0;
-    if (!ok) {
-        if (!reported) report("Error closing file");
+    // The last block goes out only now, so a full disk usually shows
+    // here: that is a failed write, and is named as one.
+    if (!flushed) {
+        if (!reported) report("Write I/O error", lasterrno);
+        return FIO_ERROR;
+    }
+    if (!closed) {
+        report("Error closing file", err);
         return FIO_ERROR;
     }
     return FIO_SUCCESS;
@@ -228,9 +311,11 @@ int ffclose() {
 
 int ffsync() {
     if (ffd < 0 || !writing) return FIO_ERROR;
-    if (!flush_block() || fsync(ffd) != 0) {
+    bool flushed = flush_block();
+    if (!flushed || fsync(ffd) != 0) {
+        if (flushed) lasterrno = errno;
         werror = true;
-        report("Write I/O error");
+        report("Write I/O error", lasterrno);
         return FIO_ERROR;
     }
     return FIO_SUCCESS;
@@ -280,7 +365,7 @@ int ffputline(const char *buf, int nbuf) {
             ok = put_bytes("\n", 1, false);
     }
     if (!ok || werror) {
-        report("Write I/O error");
+        report("Write I/O error", lasterrno);
         return FIO_ERROR;
     }
     return FIO_SUCCESS;
@@ -320,8 +405,9 @@ int ffgetline(int *nbytes) {
             bpos = bend;
         }
         int got = fill();
+        if (got == ABORTED) return FIO_ABORTED;
         if (got < 0) {
-            report("File read error");
+            report("File read error", errno);
             return FIO_ERROR;
         }
         bpos = 0;

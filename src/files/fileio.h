@@ -18,6 +18,7 @@ constexpr int FIO_ERROR = 3;
 constexpr int FIO_NO_MEMORY = 4;
 constexpr int FIO_KEPT_TEMP = 6;
 constexpr int FIO_EXISTS = 7;  // ffwcreate: the name is taken, try another
+constexpr int FIO_ABORTED = 8;  // ffgetline: the abort key stopped a slow read
 
 extern char lterm[NSTRING];  // line terminator; empty means one newline
 extern int cryptflag;  // the file being read or written is enciphered
@@ -32,13 +33,28 @@ int ffreadcrlf();
 void ffreset();
 
 int ffropen(const char *fn);
+// Open fn to read a text into a buffer. Unlike ffropen, FIO_NOT_FOUND
+// means only that nothing of that name exists; a file that is there but
+// cannot be read, and anything that is not a file of text (a directory, a
+// socket, a device), gives FIO_ERROR after "%Cannot read file: <reason>".
+// A named pipe is read as it comes, stopping at the abort key.
+int ffropen_text(const char *fn);
 int ffwopen(const char *fn, const char *mode);
 int ffclose();
 int ffputline(const char *buf, int nbuf);
 int ffgetline(int *nbytes);
 const char *ffline();  // the line ffgetline delivered last
 const char *fferror(); // the text of the error the layer reported last
+int fferrno();         // the system error behind it (0 when none)
 int fexist(const char *fn);
+
+// Test-only: when set, consulted before every write of file text; a
+// nonzero result is the system error that write fails with (the count is
+// the number of writes since the file was opened, from 1).
+extern int (*ffwrite_fault)(int nth);
+// A file write is under way (from ffwopen or ffwcreate until ffclose): a
+// file-size signal then means this write failed, nothing worse.
+bool ffwriting();
 
 // Replacing a file through a temporary one. ffwcreate makes a new file
 // (mode 0600, never an existing one: FIO_EXISTS, silently) and opens it

@@ -132,9 +132,36 @@ int readonly(const char *) { return TRUE; }
          return TRUE;                                                  \
      }}
 
+// UTF-8 mode: the character at dot (or the line end) is replaced by the
+// character of code point c, a byte below 256 that is no character's.
+int set_curchar_utf8(int c) {
+    LINE *lp = curwp->w_dotp;
+    int off = curwp->w_doto;
+    ldelete(off < llength(lp) ? lnext(lp, off) - off : 1L, FALSE);
+    if (c == '\r') {
+        int status = lnewline();
+        backchar(FALSE, 1);
+        return status;
+    }
+    unsigned char enc[4];
+    unsigned cp;
+    int len = utf8_encode((unsigned)c, enc);
+    if (c < 0 || c > 0x10FFFF || (c >= 0x80 && utf8_decode(enc, len, &cp) != len)) {
+        enc[0] = (unsigned char)(c & 0xFF);
+        len = 1;
+    }
+    for (int k = 0; k < len; ++k) {
+        int status = linsert(1, enc[k]);
+        if (status != TRUE) return status;
+    }
+    curwp->w_doto -= len;
+    return TRUE;
+}
+
 int set_curchar(const char *v) {
     if (curbp->b_mode & MODE_VIEW) return rdonly();
     int c = asc_int(v);
+    if (utf8_mode) return set_curchar_utf8(c);
     ldelete(1L, FALSE);
     int status = (c == '\r') ? lnewline() : linsert(1, c & 0xFF);
     backchar(FALSE, 1);
@@ -144,7 +171,7 @@ int set_curchar(const char *v) {
 const char *get_curchar() {
     LINE *lp = curwp->w_dotp;
     if (curwp->w_doto >= llength(lp)) return num('\r');
-    return num(lgetc(lp, curwp->w_doto));
+    return num(char_code_at(lp, curwp->w_doto));
 }
 
 int set_cbflags(const char *v) {
@@ -403,6 +430,10 @@ const VarDef vars[] = {
 
 static_assert(sizeof vars / sizeof vars[0] == NEVARS, "one entry per built-in variable");
 
+// Variables added to the documented set ("$bpaste"): "describe-variables"
+// lists them after it.
+bool is_addition(const char *name) { return std::strcmp(name, "bpaste") == 0; }
+
 // The user slot of name (already cut to NUVAR), or the first free one;
 // -1 when neither exists.
 int user_slot(const char *name, bool *found) {
@@ -648,8 +679,13 @@ int desvars(int, int) {
     }
     mlwrite("[Building variable list]");
 
-    for (int i = 0; i < NEVARS; ++i)
-        if (list_line(bp, '$', vars[i].name, vars[i].get()) != TRUE) return FALSE;
+    // The documented variables first, in table order, so that each keeps
+    // its row; the editor's additions after them.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < NEVARS; ++i)
+            if (is_addition(vars[i].name) == (pass == 1) &&
+                list_line(bp, '$', vars[i].name, vars[i].get()) != TRUE)
+                return FALSE;
     if (addline(bp, "") != TRUE) return FALSE;
     for (int i = 0; i < MAXVARS && uv[i].u_name[0] != '\0'; ++i) {
         const char *value = uv[i].u_value != nullptr ? uv[i].u_value : errorm;

@@ -255,8 +255,7 @@ int bclear(BUFFER *bp) {
     }
     undo_cleared(bp);
     bp->b_flag &= ~BUF_CHANGED;
-    LINE *lp;
-    while ((lp = lforw(bp->b_linep)) != bp->b_linep) lfree(lp);
+    lclear(bp);
     bp->b_dotp = bp->b_linep;
     bp->b_doto = 0;
     for (int i = 0; i < MARK_COUNT; ++i) {

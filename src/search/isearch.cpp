@@ -17,6 +17,7 @@
 #include "search/search.h"
 #include "terminal/term.h"
 #include "text/chars.h"
+#include "text/utf8.h"
 
 namespace norvik {
 
@@ -112,6 +113,38 @@ int checknext(int c, int dir) {
            eq(nextch(&lp, &off, SEARCH_FORWARD), *p))
         ++p;
     if (*p == '\0') return TRUE;
+    return scanmore(dir);
+}
+
+// In UTF-8 mode, with pat[0..cpos) just grown by a byte of 0x80 or more:
+// the length of the multibyte character it completes, -1 while that
+// character is not complete yet, 0 when it forms none (a byte, searched
+// as one).
+int typed_char_length(int cpos) {
+    const unsigned char *p = (const unsigned char *)pat;
+    int start = cpos - 1;
+    while (start > 0 && cpos - start < 4 && (p[start] & 0xC0) == 0x80) --start;
+    unsigned char lead = p[start];
+    int want = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (want == 0 || lead > 0xF4) return 0;
+    unsigned cp;
+    if (cpos - start == want) return utf8_decode(p + start, want, &cp) == want ? want : 0;
+    return cpos - start < want ? -1 : 0;
+}
+
+// A whole character ch[0..len) was added: forward it must follow dot;
+// backward the whole pattern must still start at dot; else search on.
+int checknext_char(const char *ch, int len, int dir) {
+    LINE *lp = curwp->w_dotp;
+    int off = curwp->w_doto;
+    if (dir == SEARCH_FORWARD) {
+        if (text_matches(&lp, &off, (const unsigned char *)ch, len)) {
+            dot_to(lp, off);
+            return TRUE;
+        }
+        return scanmore(dir);
+    }
+    if (text_matches(&lp, &off, (const unsigned char *)pat, (int)std::strlen(pat))) return TRUE;
     return scanmore(dir);
 }
 
@@ -246,7 +279,12 @@ int run_isearch(int dir) {
                 term.t_beep();
                 continue;
             }
-            status = checknext(c, dir);
+            int charlen = utf8_mode && c >= 0x80 ? typed_char_length(cpos) : 0;
+            if (charlen < 0) continue;  // the rest of the character is still to come
+            if (charlen > 1)
+                status = checknext_char(pat + cpos - charlen, charlen, dir);
+            else
+                status = checknext(c, dir);
         }
     }
 }

@@ -12,22 +12,11 @@
 #include "prompt/prompt.h"
 #include "search/magic.h"
 #include "text/chars.h"
+#include "text/utf8.h"
 
 namespace norvik {
 
-char pat[NPAT];
-char tap[NPAT];
-char rpat[NPAT];
-int deltaf[256];
-int deltab[256];
-int patlenadd;
-int lastchfjump;
-int lastchbjump;
-LINE *matchline;
-int matchoff;
-int matchlen;
-char *patmatch;
-int searchtype;
+SearchState search_state;
 
 namespace {
 
@@ -40,6 +29,67 @@ bool magic_mode() { return (curbp->b_mode & MODE_MAGIC) != 0; }
 // The count of a command that runs in the opposite direction for a
 // negative argument; -INT_MIN does not exist.
 int opposite(int n) { return n == INT_MIN ? INT_MAX : -n; }
+
+// UTF-8 mode with a pattern holding multibyte characters: outside EXACT
+// mode those match their other case too (see unit_case: only cases of
+// the same encoded length), so a byte of such a character stands for
+// several; the skips for high bytes are kept as short as any of them.
+bool fold_wide;
+
+bool pattern_has_multibyte() {
+    for (const unsigned char *p = (const unsigned char *)pat; *p != '\0'; ++p)
+        if (*p >= 0x80) return true;
+    return false;
+}
+
+void shorten_high_skips(int *table) {
+    int least = INT_MAX;
+    for (int b = 0x80; b < 256; ++b)
+        if (table[b] < least) least = table[b];
+    for (int b = 0x80; b < 256; ++b) table[b] = least;
+}
+
+// Do two characters of the same length match, case aside?
+bool same_folded(const unsigned char *a, const unsigned char *b, int len) {
+    if (std::memcmp(a, b, (size_t)len) == 0) return true;
+    unsigned ca, cb;
+    if (utf8_decode(a, len, &ca) != len || utf8_decode(b, len, &cb) != len) return false;
+    unsigned char ua[4], ub[4];
+    std::memcpy(ua, a, (size_t)len);
+    std::memcpy(ub, b, (size_t)len);
+    unit_case(ua, len, 0, 'L');
+    unit_case(ub, len, 0, 'L');
+    if (std::memcmp(ua, ub, (size_t)len) == 0) return true;
+    unit_case(ua, len, 0, 'U');
+    unit_case(ub, len, 0, 'U');
+    return std::memcmp(ua, ub, (size_t)len) == 0;
+}
+
+}  // namespace
+
+bool text_matches(LINE **lp, int *off, const unsigned char *s, int n) {
+    for (int i = 0; i < n;) {
+        unsigned cp;
+        int len = (utf8_mode && s[i] >= 0x80) ? utf8_decode(s + i, n - i, &cp) : 0;
+        if (len == 0) {
+            if (!eq(nextch(lp, off, SEARCH_FORWARD), s[i])) return false;
+            ++i;
+            continue;
+        }
+        unsigned char text[4];
+        for (int k = 0; k < len; ++k) {
+            int c = nextch(lp, off, SEARCH_FORWARD);
+            if (c == LINE_END) return false;
+            text[k] = (unsigned char)c;
+        }
+        bool same = exact_mode() ? std::memcmp(s + i, text, (size_t)len) == 0 : same_folded(s + i, text, len);
+        if (!same) return false;
+        i += len;
+    }
+    return true;
+}
+
+namespace {
 
 void set_skip(int *table, unsigned char c, int value) {
     table[c] = value;
@@ -203,6 +253,13 @@ void setjtable() {
     lastchbjump = patlenadd + deltab[first];
     set_skip(deltaf, last, 0);
     set_skip(deltab, first, 0);
+    fold_wide = utf8_mode && pattern_has_multibyte();
+    if (fold_wide) {
+        shorten_high_skips(deltaf);
+        shorten_high_skips(deltab);
+        // After a failed look the scan moves on by one: always safe.
+        lastchfjump = lastchbjump = patlenadd + 1;
+    }
 }
 
 int eq(int a, int b) {
@@ -263,9 +320,24 @@ int scanner(int direct, int point, int repeats) {
         matchoff = curoff;
         LINE *scanline = curline;
         int scanoff = curoff;
-        const unsigned char *p = text;
-        while (*p != '\0' && eq(nextch(&scanline, &scanoff, direct), *p)) ++p;
-        if (*p != '\0') {
+        bool matched;
+        if (fold_wide && !exact_mode()) {
+            // Backward, the occurrence ends here: compare it from its start.
+            if (direct == SEARCH_REVERSE)
+                for (int k = 0; k <= patlenadd; ++k) nextch(&scanline, &scanoff, SEARCH_REVERSE);
+            LINE *lp = scanline;
+            int off = scanoff;
+            matched = text_matches(&lp, &off, (const unsigned char *)pat, (int)std::strlen(pat));
+            if (direct == SEARCH_FORWARD) {
+                scanline = lp;
+                scanoff = off;
+            }
+        } else {
+            const unsigned char *p = text;
+            while (*p != '\0' && eq(nextch(&scanline, &scanoff, direct), *p)) ++p;
+            matched = *p == '\0';
+        }
+        if (!matched) {
             jump = failjump;
             continue;
         }

@@ -44,7 +44,27 @@ struct TERM {
     // stays where it is. NULL when the terminal cannot do it.
     int (*t_insch)(int n);
     int (*t_delch)(int n);
+    // What the display needs to choose the cheapest output; every slot is
+    // NULL when the terminal does not offer it. t_moveto goes from
+    // (fromrow, fromcol) to (row, col) by the cheapest of absolute and
+    // relative motion; fromrow < 0 when the cursor's place is not known
+    // for sure. t_movecost is the number of bytes that sends.
+    int (*t_moveto)(int fromrow, int fromcol, int row, int col);
+    int (*t_movecost)(int fromrow, int fromcol, int row, int col);
+    // Blank n characters from the cursor on; the cursor stays.
+    int (*t_erasech)(int n);
+    // Write the character c n times (n >= 2).
+    int (*t_repeat)(int c, int n);
+    // Bytes of an operation (TERM_COST_*) with count n; t_scrollcost is
+    // what t_scroll(top, bot, n) sends.
+    int (*t_cost)(int op, int n);
+    int (*t_scrollcost)(int top, int bot, int n);
 };
+
+constexpr int TERM_COST_EEOL = 0;     // t_eeol
+constexpr int TERM_COST_ERASECH = 1;  // t_erasech(n)
+constexpr int TERM_COST_REPEAT = 2;   // t_repeat(c, n), the character included
+constexpr int TERM_COST_REV = 3;      // t_rev(n): standout on (n = 1) or off (n = 0)
 
 extern TERM term;  // the driver in use
 
@@ -74,6 +94,9 @@ constexpr int TERM_MAXCOLS = 2000;
 // resize or a resume): nrow is the new message-line row, ncol the width,
 // both within the limits above. The display sets it.
 extern void (*resize_hook)(int nrow, int ncol);
+// Called by the driver when the terminal's contents are unknown (after a
+// stop from outside): everything is drawn again. The display sets it.
+extern void (*redraw_hook)();
 
 constexpr int NCOLORS = 16;
 extern const char *const cname[NCOLORS];  // colour names, by number

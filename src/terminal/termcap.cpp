@@ -139,12 +139,19 @@ char *cap_cs, *cap_sf, *cap_sr, *cap_SF, *cap_SR;
 char *cap_al, *cap_dl, *cap_AL, *cap_DL;
 // Home and relative moves, for a terminal without cursor addressing.
 char *cap_ho, *cap_do, *cap_DO, *cap_nd, *cap_RI;
+// More motion, and erasing and repeating characters, for the display's
+// cheapest output.
+char *cap_cr, *cap_le, *cap_LE, *cap_UP, *cap_ch, *cap_cv, *cap_ec, *cap_rp;
 // Character insert and delete, used to shift the rest of a row.
 char *cap_ic, *cap_IC, *cap_dc, *cap_DC;
 int screen_lines = 0;  // the terminal's lines (`li`), for the full region
 
 char outbuf[OBUFSIZE];
 int outbuft = 0;
+// While counting is set, output is counted in counted instead of sent:
+// the cost of an operation is what it would send.
+bool counting = false;
+long counted = 0;
 
 KeyTree keytree;
 InputQueue inqueue;
@@ -242,13 +249,9 @@ void prepare_signal_text() {
 }
 
 // The terminal is gone or broken; leave it as sane as possible.
+// Changed buffers go to recovery files first, and the locks are released.
 [[noreturn]] void read_failed() {
-    char text[1024];
-    int len = paste_off_text(text, (int)sizeof text);
-    len += render(capbind[CAP_KE].store, text + len, (int)sizeof text - len);
-    len += render(reset_str, text + len, (int)sizeof text - len);
-    tty_write(text, len);
-    tty_restore();
+    tty_lost();
     fatal("** Horrible read error occured **");
 }
 
@@ -262,10 +265,7 @@ int grab_wait() {
 int grab_nowait() {
     if (rawpos < rawlen) return rawbuf[rawpos++];
     int c = tty_getbyte_timed();
-    if (c == -2) {
-        tty_restore();
-        fatal("** Horrible read error occured **");
-    }
+    if (c == -2) read_failed();
     return c;
 }
 
@@ -450,8 +450,154 @@ void cook_paste() {
     }
 }
 
+// Continued after a stop from outside: the terminal is in raw mode again,
+// but the shell may have reset its keypad and paste modes, its size may
+// have changed, and the screen shows the shell's text.
+void window_resumed() {
+    putpad(capbind[CAP_KS].store);
+    if (paste_on) putpad(paste_be);
+    ttflush();
+    int lines, cols;
+    if (tty_window_size(&lines, &cols) && (lines - 1 != term.t_mrow || cols != term.t_mcol)) {
+        window_resized();  // redraws at the new size
+    } else if (redraw_hook != nullptr) {
+        redraw_hook();
+    }
+}
+
 int scinsch(int n) { return repeat_pad(cap_ic, cap_IC, n); }
 int scdelch(int n) { return repeat_pad(cap_dc, cap_DC, n); }
+
+// The bytes fn() would send.
+template <typename Fn>
+int cost_of(Fn fn) {
+    bool was = counting;
+    long before = counted;
+    counting = true;
+    fn();
+    int n = (int)(counted - before);
+    counting = was;
+    if (!was) counted = 0;
+    return n;
+}
+
+// Going down by a line feed is left out: with the usual output settings
+// the terminal driver sends a carriage return with it.
+bool usable_down(const char *s) { return s != nullptr && std::strcmp(s, "\n") != 0; }
+
+// The cheapest way to change row and column separately; each returns
+// false when the terminal has no way at all.
+bool best_vertical(int from, int to, void (**how)(int, int), int *cost) {
+    struct Way {
+        bool ok;
+        void (*send)(int, int);
+    };
+    int d = to - from;
+    Way ways[] = {
+        {d == 0, [](int, int) {}},
+        {d > 0 && cap_DO != nullptr, [](int f, int t) { putpad(tgoto(cap_DO, 0, t - f)); }},
+        {d > 0 && d <= 4 && usable_down(cap_do), [](int f, int t) { for (int i = f; i < t; ++i) putpad(cap_do); }},
+        {d < 0 && cap_UP != nullptr, [](int f, int t) { putpad(tgoto(cap_UP, 0, f - t)); }},
+        {d < 0 && d >= -4 && ::UP != nullptr, [](int f, int t) { for (int i = t; i < f; ++i) putpad(::UP); }},
+        {d != 0 && cap_cv != nullptr, [](int, int t) { putpad(tgoto(cap_cv, 0, t)); }},
+    };
+    bool found = false;
+    for (const Way &w : ways) {
+        if (!w.ok) continue;
+        int c = cost_of([&] { w.send(from, to); });
+        if (!found || c < *cost) {
+            found = true;
+            *cost = c;
+            *how = w.send;
+        }
+    }
+    return found;
+}
+
+bool best_horizontal(int from, int to, void (**how)(int, int), int *cost) {
+    struct Way {
+        bool ok;
+        void (*send)(int, int);
+    };
+    int d = to - from;
+    Way ways[] = {
+        {d == 0, [](int, int) {}},
+        {d > 0 && cap_RI != nullptr, [](int f, int t) { putpad(tgoto(cap_RI, 0, t - f)); }},
+        {d > 0 && d <= 4 && cap_nd != nullptr, [](int f, int t) { for (int i = f; i < t; ++i) putpad(cap_nd); }},
+        {d < 0 && cap_LE != nullptr, [](int f, int t) { putpad(tgoto(cap_LE, 0, f - t)); }},
+        {d < 0 && d >= -4 && cap_le != nullptr, [](int f, int t) { for (int i = t; i < f; ++i) putpad(cap_le); }},
+        {to == 0 && cap_cr != nullptr, [](int, int) { putpad(cap_cr); }},
+        {to > 0 && to <= 4 && cap_cr != nullptr && cap_nd != nullptr,
+         [](int, int t) { putpad(cap_cr); for (int i = 0; i < t; ++i) putpad(cap_nd); }},
+        {d != 0 && cap_ch != nullptr, [](int, int t) { putpad(tgoto(cap_ch, 0, t)); }},
+    };
+    bool found = false;
+    for (const Way &w : ways) {
+        if (!w.ok) continue;
+        int c = cost_of([&] { w.send(from, to); });
+        if (!found || c < *cost) {
+            found = true;
+            *cost = c;
+            *how = w.send;
+        }
+    }
+    return found;
+}
+
+// Relative motion from a known place, or the absolute move, whichever is
+// shorter; returns the bytes sent (or that would be, while counting).
+int moveto(int fromrow, int fromcol, int row, int col) {
+    int absolute = cost_of([&] { scmove(row, col); });
+    void (*vert)(int, int) = nullptr;
+    void (*horiz)(int, int) = nullptr;
+    int vc = 0, hc = 0;
+    if (fromrow >= 0 && fromcol >= 0 && best_vertical(fromrow, row, &vert, &vc) &&
+        best_horizontal(fromcol, col, &horiz, &hc) && vc + hc < absolute) {
+        vert(fromrow, row);
+        horiz(fromcol, col);
+        return vc + hc;
+    }
+    scmove(row, col);
+    return absolute;
+}
+
+int scmoveto(int fromrow, int fromcol, int row, int col) {
+    moveto(fromrow, fromcol, row, col);
+    return 0;
+}
+
+int scmovecost(int fromrow, int fromcol, int row, int col) {
+    return cost_of([&] { moveto(fromrow, fromcol, row, col); });
+}
+
+int scerasech(int n) {
+    putpad(tgoto(cap_ec, 0, n));
+    return 0;
+}
+
+int screpeat(int c, int n) {
+    putpad(tgoto(cap_rp, n, c));
+    return 0;
+}
+
+int sccost(int op, int n) {
+    switch (op) {
+    case TERM_COST_EEOL:
+        return cost_of([] { sceeol(); });
+    case TERM_COST_ERASECH:
+        return cost_of([&] { scerasech(n); });
+    case TERM_COST_REPEAT:
+        return cost_of([&] { screpeat('x', n); });
+    case TERM_COST_REV:
+        return cost_of([&] { putpad(capbind[n ? CAP_SO : CAP_SE].store); });
+    default:
+        return 0;
+    }
+}
+
+int scscrollcost(int top, int bot, int n) {
+    return cost_of([&] { scscroll(top, bot, n); });
+}
 
 }  // namespace
 
@@ -522,6 +668,22 @@ int scopen() {
     bool needs_mode = tgetstr("dm", nullptr) != nullptr;
     term.t_insch = cap_ic != nullptr || cap_IC != nullptr ? scinsch : nullptr;
     term.t_delch = !needs_mode && (cap_dc != nullptr || cap_DC != nullptr) ? scdelch : nullptr;
+    cap_cr = fetch("cr");
+    cap_le = fetch("le");
+    cap_LE = fetch("LE");
+    cap_UP = fetch("UP");
+    cap_ch = fetch("ch");
+    cap_cv = fetch("cv");
+    cap_ec = fetch("ec");
+    cap_rp = fetch("rp");
+    // Relative motion is only worked out where the cursor can be addressed.
+    bool addressable = capbind[CAP_CM].store != nullptr;
+    term.t_moveto = addressable ? scmoveto : nullptr;
+    term.t_movecost = addressable ? scmovecost : nullptr;
+    term.t_erasech = cap_ec != nullptr ? scerasech : nullptr;
+    term.t_repeat = cap_rp != nullptr ? screpeat : nullptr;
+    term.t_cost = sccost;
+    term.t_scrollcost = term.t_scroll != nullptr ? scscrollcost : nullptr;
 
     for (const KeyBind &kb : keybind) addkey(tgetstr(kb.name, nullptr), kb.value);
     for (const CommonKey &ck : common_keys) addkey(ck.seq, ck.code);
@@ -533,6 +695,7 @@ int scopen() {
     ::ospeed = (short)tty_speed();
     prepare_signal_text();
     tty_resized = window_resized;
+    tty_resumed = window_resumed;
 
     putpad(reset_str);
     putpad(capbind[CAP_KS].store);
@@ -583,6 +746,10 @@ int ttclose() {
 }
 
 int ttputc(int c) {
+    if (counting) {
+        ++counted;
+        return 0;
+    }
     if (outbuft >= OBUFSIZE) ttflush();
     outbuf[outbuft++] = (char)c;
     return 0;
@@ -728,6 +895,9 @@ void termcap_reset() {
     cap_al = cap_dl = cap_AL = cap_DL = nullptr;
     cap_ho = cap_do = cap_DO = cap_nd = cap_RI = nullptr;
     cap_ic = cap_IC = cap_dc = cap_DC = nullptr;
+    cap_cr = cap_le = cap_LE = cap_UP = cap_ch = cap_cv = cap_ec = cap_rp = nullptr;
+    counting = false;
+    counted = 0;
     screen_lines = 0;
     opened_before = false;
     paste_be = paste_bd = paste_ps = paste_pe = nullptr;
@@ -768,6 +938,12 @@ void term_use_driver() {
     term.t_scroll = nullptr;
     term.t_insch = nullptr;
     term.t_delch = nullptr;
+    term.t_moveto = nullptr;
+    term.t_movecost = nullptr;
+    term.t_erasech = nullptr;
+    term.t_repeat = nullptr;
+    term.t_cost = nullptr;
+    term.t_scrollcost = nullptr;
     typahead_fn = tty_typahead;
     takeunit_fn = tty_takeunit;
 }

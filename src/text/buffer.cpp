@@ -46,6 +46,7 @@ BUFFER *bfind(const char *bname, int cflag, int bflag) {
         bp->b_marko[i] = 0;
     }
     bp->b_fcol = 0;
+    bp->b_stamp = FileStamp{};
     bp->b_flag = bflag;
     bp->b_mode = gmode;
     bp->b_nwnd = 0;

@@ -8,6 +8,7 @@
 #include "base/message.h"
 #include "text/columns.h"
 #include "text/kill_ring.h"
+#include "text/line_blocks.h"
 #include "text/undo.h"
 
 namespace norvik {
@@ -57,7 +58,7 @@ void link_before(LINE *lp, LINE *next) {
 
 void free_line(LINE *lp) {
     undo_line_freed(lp);
-    std::free(lp);
+    lrelease(lp);
 }
 
 // Put replacement where old is in its ring; old is left unlinked.
@@ -117,6 +118,35 @@ void lfree(LINE *lp) {
     lp->l_bp->l_fp = lp->l_fp;
     lp->l_fp->l_bp = lp->l_bp;
     free_line(lp);
+}
+
+void lclear(BUFFER *bp) {
+    LINE *hdr = bp->b_linep;
+    // Where lfree, line by line, would leave them: at the header.
+    auto to_header = [hdr](LINE *&lp, int &off) {
+        if (lp != nullptr && lp != hdr) {
+            lp = hdr;
+            off = 0;
+        }
+    };
+    each_window([&](WINDOW *wp) {
+        if (wp->w_bufp != bp) return;
+        int top = 0;
+        to_header(wp->w_linep, top);
+        to_header(wp->w_dotp, wp->w_doto);
+        for (int i = 0; i < MARK_COUNT; ++i) to_header(wp->w_markp[i], wp->w_marko[i]);
+    });
+    if (bp->b_nwnd == 0) {
+        to_header(bp->b_dotp, bp->b_doto);
+        for (int i = 0; i < MARK_COUNT; ++i) to_header(bp->b_markp[i], bp->b_marko[i]);
+    }
+    LINE *lp = hdr->l_fp;
+    while (lp != hdr) {
+        LINE *next = lp->l_fp;
+        free_line(lp);
+        lp = next;
+    }
+    hdr->l_fp = hdr->l_bp = hdr;
 }
 
 void lchange(int flag) {

@@ -10,6 +10,9 @@ namespace norvik {
 
 LINE *lalloc(int used);
 void lfree(LINE *lp);
+// Free every line of bp's ring at once; positions in them end at the
+// header, as freeing them one by one with lfree would leave them.
+void lclear(BUFFER *bp);
 void lchange(int flag);
 int linsert(int n, int c);
 int linsert_bytes(const unsigned char *s, int n);  // n bytes of s at dot, as linsert

@@ -60,6 +60,18 @@ inline bool buffer_modified(int flag) {
     return (flag & (BUF_INVISIBLE | BUF_CHANGED)) == BUF_CHANGED;
 }
 
+// What a buffer knows of its file on disk, from the last read or save,
+// to tell whether another program has changed the file since.
+struct FileStamp {
+    int state;                    // STAMP_* below
+    unsigned long long dev, ino;  // the file's identity
+    long long size;
+    long long mtime_sec;
+    long mtime_nsec;
+};
+constexpr int STAMP_NONE = 0;     // nothing known (no read or save under this name)
+constexpr int STAMP_ABSENT = 1;   // there was no file
+constexpr int STAMP_PRESENT = 2;  // the fields describe the file
 struct UndoHistory;  // text/undo.cpp
 
 struct BUFFER {
@@ -80,6 +92,7 @@ struct BUFFER {
     char b_fname[NFILEN];         // file name, empty when none
     char b_bname[NBUFN];          // buffer name, unique
     char b_key[NSTRING];          // enciphered cipher key, empty when none
+    FileStamp b_stamp;            // the file as last read or saved
     int b_crlf;                   // read from a file whose lines all end in CR LF; written so
     UndoHistory *b_undo;          // changes to the text, NULL until the first
 };

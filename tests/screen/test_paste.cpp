@@ -3,6 +3,7 @@
 // it came whatever modes and bindings would make of the same keys, and a
 // large paste arriving whole and quickly.
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -111,6 +112,19 @@ TEST(Paste, SwitchedOffByTheStartupFileTheTerminalNeverHearsOfIt) {
     EXPECT_FALSE(has(s.received(), "2004"));
 }
 
+TEST(Paste, SwitchedOffWhileRunningTheTerminalIsToldAtOnce) {
+    Session s;
+    ASSERT_TRUE(start_on(s, "a.txt", "text\n"));
+    ASSERT_TRUE(marking(s));
+    s.clear_received();
+    s.send("\x1b\x18set $bpaste FALSE\r");  // M-^X: a command line
+    ASSERT_TRUE(s.wait_until([&] { return has(s.received(), BD); }, "the paste marks turned off"));
+    s.send(EXIT + "y");
+    ASSERT_TRUE(s.wait_exit().ended);
+    EXPECT_EQ(s.received().find(BD), s.received().rfind(BD)) << "turned off once only";
+    EXPECT_FALSE(has(s.received(), BE));
+}
+
 // Everything CMODE, WRAP and the bindings would act on, typed; pasted,
 // it must arrive untouched, line ends made plain.
 TEST(Paste, TextGoesInLiterallyWhateverTheModesAndBindings) {
@@ -136,6 +150,26 @@ TEST(Paste, TextGoesInLiterallyWhateverTheModesAndBindings) {
         "keys: \x18\x03 \x1bx \x07 \x15 \x11 \x7f end\n"
         "nul:" + std::string(1, '\0') + ":\n" "no newline at the\nend typed\n";
     EXPECT_EQ(visible(s.read_file("x.c")), visible(expected));
+}
+
+// The end mark is found across reads and next to bytes that only look like
+// its start; a paste whose end mark never comes ends when it goes quiet,
+// and the late end mark is swallowed.
+TEST(Paste, EndMarkFoundWhereverItFallsAndMissedOnesTimeOut) {
+    Session s;
+    ASSERT_TRUE(start_on(s, "a.txt", ""));
+    ASSERT_TRUE(marking(s));
+    s.send(PS + "x\x1b[20y\x1b[201\x1b\x1b[20");
+    s.drain();
+    usleep(100 * 1000);  // the rest of the mark comes in a later read
+    s.send("1~z");
+    ASSERT_TRUE(s.wait_for_text(0, "x^[[20y^[[201^[z")) << s.dump();
+    s.send(PS + "abc");
+    ASSERT_TRUE(s.wait_for_text(0, "zabc")) << s.dump();  // after a second of quiet
+    s.send(PE + "d");
+    ASSERT_TRUE(s.wait_for_text(0, "zabcd")) << s.dump();
+    save_and_quit(s);
+    EXPECT_EQ(visible(s.read_file("a.txt")), visible("x\x1b[20y\x1b[201\x1bzabcd\n"));
 }
 
 TEST(Paste, ViewModeRefusesItAsItRefusesTyping) {

@@ -352,8 +352,15 @@ TEST(TerminalScroll, ScrolledScreensMatchTheText) {
         {"screen", "\x1b\\[\\d+;\\d+r"}, {"linux", "\x1b\\[\\d+;\\d+r"},
         {"ansi", "\x1b\\[\\d*M"},  // no scroll region: delete and insert line
     };
+    // Each line shares no column with the others, so moving rows is
+    // cheaper than rewriting them in place.
+    auto line = [](int i) {
+        std::string s = std::to_string(i) + " ";
+        for (int k = 0; k < 40; ++k) s += (char)('a' + (i * 7 + k) % 26);
+        return s;
+    };
     std::string text;
-    for (int i = 1; i <= 100; ++i) text += "line " + std::to_string(i) + "\n";
+    for (int i = 1; i <= 100; ++i) text += line(i) + "\n";
     for (const Case &c : cases) {
         const char *type = c.term;
         SessionOptions o;
@@ -365,18 +372,17 @@ TEST(TerminalScroll, ScrolledScreensMatchTheText) {
         // Every text row shows the line after the one above it, the cursor
         // is on the line dot is on, and the mode line stays in place.
         auto shows = [&](int dotline) {
-            return [&s, dotline] {
+            return [&s, &line, dotline] {
                 int first = -1;
-                if (std::sscanf(s.row(0).c_str(), "line %d", &first) != 1) return false;
+                if (std::sscanf(s.row(0).c_str(), "%d", &first) != 1) return false;
                 for (int r = 1; r < 22; ++r)
-                    if (s.row(r) != "line " + std::to_string(first + r)) return false;
-                return s.row(s.cursor().first) == "line " + std::to_string(dotline) &&
-                       s.row(22).find("Norvik") != std::string::npos;
+                    if (s.row(r) != line(first + r)) return false;
+                return s.row(s.cursor().first) == line(dotline) && s.row(22).find("Norvik") != std::string::npos;
             };
         };
         s.send(std::string(30, '\x0e'));  // ^N thirty times: the window moves down
         EXPECT_TRUE(s.wait_until(shows(31), "line 31 at the cursor")) << type;
-        EXPECT_NE(s.row(0), "line 1") << type;
+        EXPECT_NE(s.row(0), line(1)) << type;
         EXPECT_TRUE(std::regex_search(s.received(), std::regex(c.scrolls))) << type << ": no scrolling seen";
         s.send(std::string(25, '\x10'));  // ^P: and back up
         EXPECT_TRUE(s.wait_until(shows(6), "line 6 at the cursor")) << type;

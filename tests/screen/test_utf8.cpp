@@ -117,7 +117,9 @@ TEST(ScreenUtf8, TypedAndPromptedCharactersAreWhole) {
     ASSERT_TRUE(started(s));
     EXPECT_TRUE(s.wait_for_text(MODE, "File: caf\xc3\xa9.txt"));
     s.send("\x13");  // search forward
-    ASSERT_TRUE(s.wait_for_text(MSG, "Search"));
+    // The whole prompt, so that the cursor has come to rest after it.
+    ASSERT_TRUE(s.wait_for_text(MSG, "Search <META>: "));
+    ASSERT_TRUE(s.wait_for_cursor(MSG, 15));
     int start = s.cursor().second;
     s.send("caf\xc3\xa9");
     ASSERT_TRUE(s.wait_for_text(MSG, "caf\xc3\xa9"));
@@ -178,4 +180,19 @@ TEST(ScreenUtf8, OptionAndVariableForceTheMode) {
         quit(s);
         EXPECT_TRUE(s.wait_exit().ended);
     }
+}
+
+// An incremental search takes a typed character whole and finds its other
+// case; the cursor never stops inside a character.
+TEST(ScreenUtf8, IncrementalSearchTakesCharactersWhole) {
+    Session s(utf8_options({"a.txt"}));
+    s.write_file("a.txt", "x \xc3\x89" "COLE\n");
+    ASSERT_TRUE(started(s));
+    s.send("\x18" "s");  // ^X S
+    ASSERT_TRUE(s.wait_for_text(MSG, "ISearch"));
+    s.send("\xc3\xa9" "c");
+    s.send("\x1b");
+    EXPECT_TRUE(s.wait_for_cursor(0, 4));  // after the E acute and the C
+    quit(s);
+    EXPECT_TRUE(s.wait_exit().ended);
 }

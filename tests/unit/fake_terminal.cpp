@@ -174,6 +174,14 @@ int f_takeunit(int unit) {
 
 FakeTerminal &fake() { return the_fake; }
 
+void FakeTerminal::resize(int new_rows, int new_cols) {
+    rows = new_rows;
+    cols = new_cols;
+    grid.resize((size_t)rows, std::string((size_t)cols, ' '));
+    for (std::string &r : grid) r.resize((size_t)cols, ' ');
+    if (norvik::resize_hook != nullptr) norvik::resize_hook(rows - 1, cols);
+}
+
 void FakeTerminal::install() {
     using namespace norvik;
     term.t_margin = 8;
@@ -199,6 +207,12 @@ void FakeTerminal::install() {
     term.t_scroll = nullptr;
     term.t_insch = nullptr;
     term.t_delch = nullptr;
+    term.t_moveto = nullptr;
+    term.t_movecost = nullptr;
+    term.t_erasech = nullptr;
+    term.t_repeat = nullptr;
+    term.t_cost = nullptr;
+    term.t_scrollcost = nullptr;
     typahead_fn = f_typahead;
     takeunit_fn = f_takeunit;
 }

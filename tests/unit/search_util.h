@@ -40,13 +40,10 @@ inline void fill(const std::string &text) {
 
 inline std::string text() { return norvik_test::text_of(norvik::curbp); }
 
-// Each test starts the editor; fresh() starts it again on a text, with
-// the given modes added to the buffer.
-class EditorTest : public ::testing::Test {
+// The shared fixture, with fresh() taking the text as it is (no dot
+// marker: patterns may hold "|") and the modes to add to the buffer.
+class EditorTest : public norvik_test::EditorTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(norvik_test::start_editor()); }
-    void TearDown() override { norvik_test::stop_editor(); }
-
     void fresh(const std::string &text, int modes = 0) {
         ASSERT_TRUE(norvik_test::start_editor());
         fill(text);

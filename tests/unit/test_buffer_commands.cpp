@@ -26,10 +26,8 @@ std::vector<std::string> visible_names() {
     return out;
 }
 
-class BufferCommands : public ::testing::Test {
+class BufferCommands : public norvik_test::EditorTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(norvik_test::start_editor()); }
-    void TearDown() override { norvik_test::stop_editor(); }
 
     // Run the keys; the script's end leaves the main loop (its exit
     // request is dropped so the next call runs again).

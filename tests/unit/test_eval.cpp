@@ -14,6 +14,7 @@
 #include "display/message.h"
 #include "display/modeline.h"
 #include "fake_terminal.h"
+#include "text_helpers.h"
 #include "macro/convert.h"
 #include "macro/eval.h"
 #include "macro/exec.h"
@@ -26,10 +27,8 @@ using namespace norvik;
 
 namespace {
 
-class Eval : public ::testing::Test {
+class Eval : public norvik_test::EditorTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(norvik_test::start_editor()); }
-    void TearDown() override { norvik_test::stop_editor(); }
 
     // The value of the first token of expr, its arguments taken from the
     // tokens after it; "<none>" when it cannot be evaluated.
@@ -245,7 +244,7 @@ TEST_F(Eval, KillRingText) {
 }
 
 TEST_F(Eval, ListOfFunctions) {
-    popflag = FALSE;  // shown in a window, not paged
+    norvik_test::set_variable("$popflag", "FALSE");  // shown in a window, not paged
     ASSERT_EQ(desfunc(FALSE, 1), TRUE);
     BUFFER *bp = bfind("Function list", FALSE, 0);
     ASSERT_NE(bp, nullptr);

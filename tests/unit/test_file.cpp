@@ -6,20 +6,26 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "command/buffer_commands.h"
 #include "command/loop.h"
 #include "display/message.h"
 #include "fake_terminal.h"
+#include "text_helpers.h"
 #include "files/crypt.h"
 #include "files/file.h"
 #include "files/fileio.h"
@@ -34,7 +40,7 @@ using norvik_test::fake;
 namespace {
 
 class Files : public ::testing::Test {
-protected:
+public:
     std::string dir;
 
     void SetUp() override {
@@ -209,7 +215,7 @@ TEST_F(Files, InsertingPutsWholeLinesBeforeTheCursorLine) {
         type_text("top\rmiddle line");
         curwp->w_doto = 3;
         LINE *cursor_line = curwp->w_dotp;
-        yankflag = yank_at_start;
+        norvik_test::set_variable("$yankflag", yank_at_start ? "TRUE" : "FALSE");
         run({"^X^I", path("ins"), "^M"});
         EXPECT_EQ(text(), "top\none\ntwo\nthree\nmiddle line");
         EXPECT_EQ(line_text(curwp->w_markp[0]), "one");
@@ -293,7 +299,7 @@ TEST_F(Files, AFailedSafeSaveLeavesTheOriginalAlone) {
     std::signal(SIGXFSZ, oldsig);
 
     EXPECT_EQ(status, FALSE);
-    EXPECT_STREQ(lastmesg, "Write I/O error, file unchanged");
+    EXPECT_STREQ(lastmesg, "Write I/O error: File too large, file unchanged");
     EXPECT_TRUE(get("orig") == precious);
     EXPECT_EQ(listing(), std::set<std::string>{"orig"});
 }
@@ -441,4 +447,228 @@ TEST_F(Files, EncipheredBuffersRoundTrip) {
     curbp->b_flag &= ~BUF_CHANGED;
     ASSERT_EQ(readin(path("secret").c_str(), TRUE), TRUE);
     EXPECT_EQ(text(), "Attack at dawn\n\tsecond line ~");
+}
+
+namespace {
+
+// Run body in a child process as the unprivileged user, so that
+// permission bits hold even when the tests run as root; the child's
+// failures make the test fail.
+void as_nobody(const std::string &dir, const std::function<void()> &body) {
+    if (geteuid() != 0) {
+        body();
+        return;
+    }
+    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        body();
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the unprivileged run failed";
+}
+
+}  // namespace
+
+// Whatever stopped the read, the buffer left behind can never replace the
+// file by what little it holds: the save refuses, or asks and is told no.
+TEST_F(Files, AFileThatWasNotReadIsNeverSavedOverUnasked) {
+    const std::string precious = "precious\n";
+    const struct {
+        const char *name;
+        std::function<void(const std::string &)> make;  // makes the thing at the path
+        const char *message;                            // shown by the read
+        bool via_lock;                                  // the read of a command-line buffer
+    } cases[] = {
+        {"directory", [](const std::string &p) { ASSERT_EQ(mkdir(p.c_str(), 0755), 0); },
+         "%Cannot read file: it is a directory", false},
+        {"socket",
+         [](const std::string &p) {
+             int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+             struct sockaddr_un sa {};
+             sa.sun_family = AF_UNIX;
+             std::snprintf(sa.sun_path, sizeof sa.sun_path, "%s", p.c_str());
+             ASSERT_EQ(bind(fd, (struct sockaddr *)&sa, sizeof sa), 0);
+             close(fd);
+         },
+         "%Cannot read file: it is a socket", false},
+        {"device", nullptr, "%Cannot read file: it is a device", false},
+        {"declined lock", nullptr, "", true},
+        {"failed lock", nullptr, "", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(norvik_test::start_editor());
+        std::string p = c.make ? path(c.name) : std::string("/dev/null");
+        if (c.make) c.make(p);
+        if (c.via_lock) {
+            p = path("locked");
+            put("locked", precious);
+            ASSERT_EQ(std::system(("rm -rf " + path("_xlk")).c_str()), 0);
+            ASSERT_EQ(mkdir(path("_xlk").c_str(), 0777), 0);
+            if (std::string(c.name) == "declined lock") {
+                // Held by a live process of this host: the question comes.
+                char host[300] = "";
+                gethostname(host, sizeof host);
+                put("_xlk/locked", "1\nsomeone\n" + std::string(host) + "\nyesterday\n");
+            } else {
+                ASSERT_EQ(mkdir(path("_xlk/locked").c_str(), 0777), 0);  // cannot be a lock file
+            }
+            // A buffer named on the command line, read when first shown.
+            BUFFER *bp = bfind("locked", TRUE, 0);
+            std::snprintf(bp->b_fname, NFILEN, "%s", p.c_str());
+            bp->b_active = FALSE;
+            fake().keys({"n"});
+            swbuffer(bp);
+        } else {
+            EXPECT_EQ(readin(p.c_str(), TRUE), FALSE);
+            EXPECT_STREQ(lastmesg, c.message);
+        }
+        EXPECT_EQ(text(), "");
+        type_text("oops");
+        fake().keys({"n"});
+        EXPECT_EQ(filesave(FALSE, 1), FALSE);
+        EXPECT_STREQ(lastmesg, c.via_lock ? "No file name" : "[Aborted]");
+        if (c.via_lock) {
+            EXPECT_EQ(get("locked"), precious);
+        }
+    }
+    struct stat st;
+    ASSERT_EQ(stat(path("directory").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    ASSERT_EQ(stat(path("socket").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+
+    // A file without read permission shows the system's reason.
+    put("private", precious);
+    ASSERT_EQ(chmod(path("private").c_str(), 0200), 0);
+    ASSERT_TRUE(norvik_test::start_editor());
+    as_nobody(dir, [&] {
+        EXPECT_EQ(readin(path("private").c_str(), FALSE), FALSE);
+        EXPECT_STREQ(lastmesg, "%Cannot read file: Permission denied");
+        type_text("oops");
+        fake().keys({"n"});
+        EXPECT_EQ(filesave(FALSE, 1), FALSE);
+        EXPECT_STREQ(lastmesg, "[Aborted]");
+    });
+    ASSERT_EQ(chmod(path("private").c_str(), 0600), 0);
+    EXPECT_EQ(get("private"), precious);
+}
+
+TEST_F(Files, APipeIsReadAsItComesAndTheAbortKeyStopsIt) {
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+    for (bool abort : {false, true}) {
+        SCOPED_TRACE(abort ? "aborted" : "read to the end");
+        ASSERT_TRUE(norvik_test::start_editor());
+        pid_t writer = fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            int fd = open(path("fifo").c_str(), O_WRONLY);
+            if (write(fd, "one\ntwo\n", 8) != 8) _exit(1);
+            if (abort) pause();  // keeps the pipe open: only the abort key ends the read
+            _exit(0);
+        }
+        if (abort) fake().arrived = {7};  // ^G typed while the pipe is read
+        int status = readin(path("fifo").c_str(), TRUE);
+        if (abort) {
+            EXPECT_EQ(status, ABORT);
+            EXPECT_EQ(std::string(lastmesg).rfind("[Aborted, Read ", 0), 0u) << lastmesg;
+            EXPECT_TRUE(curbp->b_flag & BUF_TRUNCATED);
+            kill(writer, SIGKILL);
+        } else {
+            EXPECT_EQ(status, TRUE);
+            EXPECT_STREQ(lastmesg, "[Read 2 lines]");
+            EXPECT_EQ(text(), "one\ntwo");
+        }
+        waitpid(writer, nullptr, 0);
+    }
+}
+
+// The questions before a save that would lose something, each answered
+// no (the file stays as it was, the buffer changed) and yes (written).
+TEST_F(Files, SavesThatWouldLoseSomethingAskFirst) {
+    const struct {
+        const char *name;
+        const char *question;
+        std::function<void(Files &)> setup;   // after "old" was read into the buffer from "f"
+        std::function<int()> save;
+        const char *written;                  // the file that the save writes
+        bool asks_from_macro;
+    } cases[] = {
+        {"read-only", "File is read-only, write anyway",
+         [](Files &t) { ASSERT_EQ(chmod(t.path("f").c_str(), 0444), 0); },
+         [] { return filesave(FALSE, 1); }, "f", true},
+        {"changed on disk", "File changed on disk since it was read, write anyway",
+         [](Files &t) {
+             t.put("f", "other program\n");
+             struct timespec ts[2] = {{1, 0}, {1, 0}};  // another time, whatever the clock's grain
+             utimensat(AT_FDCWD, t.path("f").c_str(), ts, 0);
+         },
+         [] { return filesave(FALSE, 1); }, "f", false},
+        {"existing target", "File exists, overwrite",
+         [](Files &t) {
+             t.put("g", "other file\n");
+             fake().keys({t.path("g"), "^M"});
+         },
+         [] { return filewrite(FALSE, 1); }, "g", false},
+    };
+    for (const auto &c : cases) {
+        for (bool yes : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (yes ? ": yes" : ": no"));
+            ASSERT_TRUE(norvik_test::start_editor());
+            put("f", "old\n");
+            unlink(path("g").c_str());
+            ASSERT_EQ(readin(path("f").c_str(), TRUE), TRUE);
+            type_text("new ");
+            c.setup(*this);
+            std::string before = get(c.written);
+            fake().keys({yes ? "y" : "n"});
+            fake().take_output();
+            EXPECT_EQ(c.save(), yes ? TRUE : FALSE);
+            EXPECT_NE(fake().take_output().find(c.question), std::string::npos);
+            if (yes) {
+                EXPECT_EQ(get(c.written), "new old\n");
+                EXPECT_EQ(curbp->b_flag & BUF_CHANGED, 0);
+            } else {
+                EXPECT_STREQ(lastmesg, "[Aborted]");
+                EXPECT_EQ(get(c.written), before);
+                EXPECT_TRUE(curbp->b_flag & BUF_CHANGED);
+            }
+            chmod(path("f").c_str(), 0644);
+        }
+        // From a macro's command line only the read-only question is asked.
+        ASSERT_TRUE(norvik_test::start_editor());
+        put("f", "old\n");
+        ASSERT_EQ(readin(path("f").c_str(), TRUE), TRUE);
+        type_text("new ");
+        c.setup(*this);
+        fake().input.clear();
+        fake().keys({"n"});
+        clexec = TRUE;
+        if (std::string(c.name) == "existing target") {
+            ASSERT_EQ(docmd(("write-file " + path("g")).c_str()), TRUE);
+        } else {
+            EXPECT_EQ(c.save(), c.asks_from_macro ? FALSE : TRUE);
+        }
+        clexec = FALSE;
+        chmod(path("f").c_str(), 0644);
+    }
+    // A save of its own, unchanged since, asks nothing; nor a write-file
+    // to the buffer's own file under another form of its name.
+    ASSERT_TRUE(norvik_test::start_editor());
+    put("f", "old\n");
+    ASSERT_EQ(readin(path("f").c_str(), TRUE), TRUE);
+    type_text("1");
+    EXPECT_EQ(filesave(FALSE, 1), TRUE);
+    type_text("2");
+    EXPECT_EQ(filesave(FALSE, 1), TRUE);
+    type_text("3");
+    fake().keys({dir + "/./f", "^M"});
+    EXPECT_EQ(filewrite(FALSE, 1), TRUE);
+    EXPECT_EQ(get("f"), "123old\n");
 }

@@ -2,6 +2,7 @@
 // lines crossing the read block, terminators on writing, write failures.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -167,11 +168,13 @@ TEST_F(FileIO, FailuresAreReported) {
     ffclose();
 
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-    // A small write fails when the output is flushed at the close...
+    // A small write fails when the output is flushed at the close, and
+    // is named a write error, with its reason...
     ASSERT_EQ(ffwopen("/dev/full", "w"), FIO_SUCCESS);
     EXPECT_EQ(ffputline("x", 1), FIO_SUCCESS);
     EXPECT_EQ(ffclose(), FIO_ERROR);
-    EXPECT_STREQ(lastmesg, "Error closing file");
+    EXPECT_STREQ(lastmesg, "Write I/O error");
+    EXPECT_EQ(fferrno(), ENOSPC);
     // ...a large one at the line that fills the block.
     const std::string big(2 * BLOCK, 'b');
     ASSERT_EQ(ffwopen("/dev/full", "w"), FIO_SUCCESS);

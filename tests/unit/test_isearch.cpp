@@ -13,6 +13,7 @@
 #include "command/loop.h"
 #include "display/message.h"
 #include "fake_terminal.h"
+#include "text_helpers.h"
 #include "search/isearch.h"
 #include "search/magic.h"
 #include "search/search.h"
@@ -27,10 +28,8 @@ using search_test::set_dot;
 
 namespace {
 
-class ISearch : public ::testing::Test {
+class ISearch : public norvik_test::EditorTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(norvik_test::start_editor()); }
-    void TearDown() override { norvik_test::stop_editor(); }
 
     void fresh(const std::string &text, long from = 0, const char *old_pattern = "") {
         ASSERT_TRUE(norvik_test::start_editor());

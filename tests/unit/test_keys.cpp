@@ -6,6 +6,7 @@
 #include "base/limits.h"
 #include "command/keys.h"
 #include "fake_terminal.h"
+#include "text_helpers.h"
 #include "text/chars.h"
 
 using namespace norvik;
@@ -93,11 +94,7 @@ TEST(KeyNames, RawByteConversions) {
     EXPECT_EQ(ectoc(KEY_META | 'X'), KEY_META | 'X');
 }
 
-class KeyInput : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(norvik_test::start_editor()); }
-    void TearDown() override { norvik_test::stop_editor(); }
-};
+class KeyInput : public norvik_test::EditorTest {};
 
 TEST_F(KeyInput, ExtendedFormsBecomeKeyCodes) {
     auto &t = norvik_test::fake();

@@ -15,6 +15,7 @@
 #include "text/buffer.h"
 #include "text/kill_ring.h"
 #include "text/line.h"
+#include "text/line_blocks.h"
 #include "text_helpers.h"
 
 using namespace norvik;
@@ -76,7 +77,9 @@ class LineFixture {
 public:
     WINDOW *w[3] = {};
 
-    bool start(const std::vector<TextLine> &text) {
+    // carved: lines of exactly their length are carved from blocks, the
+    // way a file is read.
+    bool start(const std::vector<TextLine> &text, bool carved = false) {
         if (!norvik_test::start_editor()) return false;
         if (splitwind(FALSE, 1) != TRUE) return false;
         w[0] = curwp;
@@ -86,7 +89,9 @@ public:
         w[2] = two->s_first_window;
         for (const TextLine &tl : text) {
             int cap = tl.capacity < 0 ? (int)tl.text.size() : tl.capacity;
-            LINE *lp = lalloc(cap);
+            LINE *lp = carved && tl.capacity < 0
+                           ? lcarve(reinterpret_cast<const unsigned char *>(tl.text.data()), cap)
+                           : lalloc(cap);
             if (lp == nullptr) return false;
             lp->l_used = (int)tl.text.size();
             tl.text.copy(reinterpret_cast<char *>(lp->l_text), tl.text.size());
@@ -275,13 +280,49 @@ protected:
 }  // namespace
 
 TEST_F(Lines, PrimitivesKeepEveryWindowOnEveryScreenValid) {
-    for (const PrimitiveCase &c : primitive_cases) {
-        ASSERT_TRUE(fx.start(c.before_text)) << c.name;
-        for (int i = 0; i < 3; ++i) fx.place(i, c.before[i]);
-        EXPECT_EQ(c.op(), c.status) << c.name;
-        EXPECT_EQ(buffer_lines(curbp), c.after_text) << c.name;
-        for (int i = 0; i < 3; ++i) fx.check(i, c.after[i], c.name);
+    // The same on lines carved from blocks (as read from a file): those
+    // that grow move out, and their blocks go when the editor stops.
+    for (bool carved : {false, true}) {
+        for (const PrimitiveCase &c : primitive_cases) {
+            std::string name = std::string(c.name) + (carved ? " (carved lines)" : "");
+            ASSERT_TRUE(fx.start(c.before_text, carved)) << name;
+            for (int i = 0; i < 3; ++i) fx.place(i, c.before[i]);
+            EXPECT_EQ(c.op(), c.status) << name;
+            EXPECT_EQ(buffer_lines(curbp), c.after_text) << name;
+            for (int i = 0; i < 3; ++i) fx.check(i, c.after[i], name);
+            norvik_test::stop_editor();
+            EXPECT_EQ(line_blocks(), 0) << name;
+        }
     }
+}
+
+TEST(LineBlocks, ABlockGoesWhenItsLastLineIsReleasedInAnyOrder) {
+    // Enough lines of assorted lengths (empty and too long for a block
+    // among them) to fill several blocks; released odd ones first, then
+    // the rest from the end.
+    std::vector<LINE *> lines;
+    std::string text(20000, 'x');
+    for (int i = 0; i < 40000; ++i) {
+        int len = i % 1000 == 999 ? 20000 : i % 97;
+        LINE *lp = lcarve(reinterpret_cast<const unsigned char *>(text.data()), len);
+        ASSERT_NE(lp, nullptr);
+        ASSERT_EQ(llength(lp), len);
+        ASSERT_EQ(lp->l_size, len);
+        lines.push_back(lp);
+    }
+    int most = line_blocks();
+    EXPECT_GT(most, 3);
+    for (size_t i = 1; i < lines.size(); i += 2) lrelease(lines[i]);
+    EXPECT_EQ(line_blocks(), most);
+    // A line carved now still gets a place, in a block still live or a new one.
+    LINE *late = lcarve(reinterpret_cast<const unsigned char *>("late"), 4);
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(late->l_text), 4), "late");
+    for (size_t i = lines.size(); i-- > 0;)
+        if (i % 2 == 0) lrelease(lines[i]);
+    EXPECT_EQ(line_blocks(), 1);
+    lrelease(late);
+    EXPECT_EQ(line_blocks(), 0);
 }
 
 TEST_F(Lines, CapacityGrowsInStepsOfSixteen) {
@@ -348,13 +389,7 @@ TEST_F(Lines, AMegabyteLineSurvivesInsertionJoiningAndDeletion) {
     EXPECT_EQ(buffer_lines(curbp), std::vector<std::string>{std::string(mb, 'b')});
     EXPECT_EQ(curwp->w_doto, 0);
     EXPECT_EQ(fx.w[2]->w_marko[0], 0);
-    std::string killed;
-    for (KILL *kp = kbufh[kill_index]; kp != nullptr; kp = kp->d_next) {
-        int from = kp == kbufh[kill_index] ? kskip[kill_index] : 0;
-        int to = kp == kbufp[kill_index] ? kused[kill_index] : KBLOCK;
-        killed.append(reinterpret_cast<const char *>(kp->d_chunk) + from, to - from);
-    }
-    EXPECT_EQ(killed, std::string(mb / 2, 'a') + "X" + std::string(mb / 2, 'a'));
+    EXPECT_EQ(norvik_test::slot_text(kill_ring.current()), std::string(mb / 2, 'a') + "X" + std::string(mb / 2, 'a'));
 
     ASSERT_EQ(ldelete(mb, FALSE), TRUE);
     EXPECT_EQ(buffer_lines(curbp), std::vector<std::string>{""});

@@ -27,10 +27,8 @@ namespace {
 // The text of the current buffer, lines joined with "\n".
 std::string buffer_text() { return norvik_test::text_of(curbp); }
 
-class Loop : public ::testing::Test {
+class Loop : public norvik_test::EditorTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(norvik_test::start_editor()); }
-    void TearDown() override { norvik_test::stop_editor(); }
 
     // Run the keys, then leave through the end of the script.
     int run(const std::vector<std::string> &keys) {
@@ -189,7 +187,7 @@ TEST_F(Loop, SpacePastTheFillColumnRunsTheWrapHook) {
         ASSERT_TRUE(norvik_test::start_editor());
         linstr(c.line.c_str());
         curbp->b_mode |= c.mode;
-        fillcol = c.fill;
+        norvik_test::set_variable("$fillcol", std::to_string(c.fill));
         wraphook = {0, BIND_FUNC, {count_wrap}};
         wrap_calls = 0;
         execute(c.c, TRUE, c.n);

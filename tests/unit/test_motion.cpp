@@ -9,6 +9,7 @@
 #include "display/message.h"
 #include "edit/motion.h"
 #include "fake_terminal.h"
+#include "text_helpers.h"
 #include "text/columns.h"
 #include "text/line.h"
 
@@ -38,10 +39,8 @@ void put_dot(long line, int off) {
     curwp->w_doto = off;
 }
 
-class Motion : public ::testing::Test {
+class Motion : public norvik_test::EditorTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(norvik_test::start_editor()); }
-    void TearDown() override { norvik_test::stop_editor(); }
 
     void fresh(const char *text) {
         ASSERT_TRUE(norvik_test::start_editor());
@@ -134,7 +133,7 @@ TEST_F(Motion, GoalColumnMapsToTheCharacterCoveringIt) {
         EXPECT_EQ(getgoal(curwp->w_dotp), c.off) << c.text << " goal " << c.goal;
     }
     fresh("\tabc");
-    tabsize = 4;
+    norvik_test::set_variable("$hardtab", "4");
     curgoal = 4;
     EXPECT_EQ(getgoal(curwp->w_dotp), 1) << "tab stops follow $hardtab";
 }
@@ -169,7 +168,7 @@ TEST_F(Motion, PagingMovesTheTopLine) {
     fresh(text.c_str());
     curwp->w_ntrows = 24;
     curwp->w_linep = curwp->w_dotp;
-    overlap = 20;
+    norvik_test::set_variable("$overlap", "20");
     forwpage(FALSE, 1);
     EXPECT_EQ(dot().line, 5) << "$overlap is honoured";
 }

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "base/limits.h"
-#include "command/loop.h"
 #include "display/message.h"
 #include "edit/motion.h"
 #include "edit/region.h"
@@ -16,27 +15,12 @@
 
 using namespace norvik;
 using norvik_test::fake;
+using norvik_test::kill_text;
+using norvik_test::set_mark;
+using norvik_test::shown;
+using norvik_test::shown_at;
 
 namespace {
-
-// A position as (line number from 1, offset); the end of the buffer is
-// the line after the last.
-struct Pos {
-    int line;
-    int off;
-};
-
-LINE *line_at(int n) {
-    LINE *lp = lforw(curbp->b_linep);
-    while (--n > 0) lp = lforw(lp);
-    return lp;
-}
-
-Pos pos_of(LINE *lp, int off) {
-    int n = 1;
-    for (LINE *p = lforw(curbp->b_linep); p != lp && p != curbp->b_linep; p = lforw(p)) ++n;
-    return {n, off};
-}
 
 // The text of the ring with "\n" between lines, checking the links both
 // ways on the way.
@@ -52,66 +36,51 @@ std::string buffer_text() {
     return s;
 }
 
-using norvik_test::kill_text;
-
-class Region : public ::testing::Test {
+class Region : public norvik_test::EditorTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(norvik_test::start_editor()); }
-    void TearDown() override { norvik_test::stop_editor(); }
-
-    // A fresh editor holding text ("\r" between lines), dot and mark 0 set.
-    void fresh(const char *text, Pos dot, Pos mark) {
-        ASSERT_TRUE(norvik_test::start_editor());
-        ASSERT_EQ(linstr(text), TRUE);
-        curwp->w_dotp = line_at(dot.line);
-        curwp->w_doto = dot.off;
-        curwp->w_markp[0] = line_at(mark.line);
-        curwp->w_marko[0] = mark.off;
-        curbp->b_flag &= ~BUF_CHANGED;
+    // A fresh editor holding the text of dot_at with dot at its "|" and
+    // mark 0 at the "|" of mark_at.
+    void fresh(const char *dot_at, const char *mark_at) {
+        EditorTest::fresh(dot_at);
+        set_mark(mark_at);
     }
     void run(const std::vector<std::string> &keys) {
         fake().keys(keys);
         norvik_test::run_editor();
     }
-    Pos dot() { return pos_of(curwp->w_dotp, curwp->w_doto); }
-    Pos mark() { return pos_of(curwp->w_markp[0], curwp->w_marko[0]); }
+    static std::string mark() { return shown_at(curwp->w_markp[0], curwp->w_marko[0]); }
 };
-
-#define EXPECT_POS(p, l, o)        \
-    do {                           \
-        Pos p_ = (p);              \
-        EXPECT_EQ(p_.line, (l));   \
-        EXPECT_EQ(p_.off, (o));    \
-    } while (0)
 
 }  // namespace
 
 TEST_F(Region, DotAndMarkDelimitItWhicheverComesFirst) {
     struct {
-        Pos dot, mark;
-        Pos start;
+        const char *dot, *mark;
+        const char *start;
         const char *text;
     } cases[] = {
-        {{1, 3}, {1, 1}, {1, 1}, "ne"},
-        {{1, 1}, {1, 3}, {1, 1}, "ne"},
-        {{1, 2}, {3, 1}, {1, 2}, "e\rtwo\rt"},
-        {{3, 1}, {1, 2}, {1, 2}, "e\rtwo\rt"},
-        {{1, 0}, {4, 0}, {1, 0}, "one\rtwo\rthree\r"},  // mark at the end of the buffer
-        {{4, 0}, {2, 0}, {2, 0}, "two\rthree\r"},       // dot there
-        {{2, 2}, {2, 2}, {2, 2}, ""},
+        {"one|\ntwo\nthree\n", "o|ne\ntwo\nthree\n", "o|ne\ntwo\nthree\n", "ne"},
+        {"o|ne\ntwo\nthree\n", "one|\ntwo\nthree\n", "o|ne\ntwo\nthree\n", "ne"},
+        {"on|e\ntwo\nthree\n", "one\ntwo\nt|hree\n", "on|e\ntwo\nthree\n", "e\rtwo\rt"},
+        {"one\ntwo\nt|hree\n", "on|e\ntwo\nthree\n", "on|e\ntwo\nthree\n", "e\rtwo\rt"},
+        // Mark at the end of the buffer.
+        {"|one\ntwo\nthree\n", "one\ntwo\nthree\n|", "|one\ntwo\nthree\n", "one\rtwo\rthree\r"},
+        // Dot there.
+        {"one\ntwo\nthree\n|", "one\n|two\nthree\n", "one\n|two\nthree\n", "two\rthree\r"},
+        {"one\ntw|o\nthree\n", "one\ntw|o\nthree\n", "one\ntw|o\nthree\n", ""},
     };
     for (const auto &c : cases) {
-        fresh("one\rtwo\rthree", c.dot, c.mark);
+        fresh(c.dot, c.mark);
         REGION r;
         ASSERT_EQ(getregion(&r), TRUE);
-        EXPECT_POS(pos_of(r.r_linep, r.r_offset), c.start.line, c.start.off);
+        EXPECT_EQ(shown_at(r.r_linep, r.r_offset), c.start) << c.dot;
         ASSERT_EQ(r.r_size, (long)std::string(c.text).size()) << c.text;
         std::string buf(r.r_size + 1, 'x');
         EXPECT_STREQ(regtostr(buf.data(), &r), c.text);
     }
 
     // Only mark 0 delimits the region.
-    fresh("one", {1, 1}, {1, 2});
+    fresh("o|ne\n", "on|e\n");
     curwp->w_markp[0] = nullptr;
     curwp->w_markp[7] = curwp->w_dotp;
     REGION r;
@@ -121,48 +90,48 @@ TEST_F(Region, DotAndMarkDelimitItWhicheverComesFirst) {
 
 TEST_F(Region, ReglinesCountsTheLinesTouchedAndMovesDotToTheStart) {
     struct {
-        Pos dot, mark;
+        const char *dot, *mark;
         int lines;
     } cases[] = {
-        {{5, 0}, {2, 0}, 3},  // ends at a line's start: that line is not counted
-        {{2, 0}, {5, 1}, 4},
-        {{1, 0}, {1, 0}, 0},  // empty at offset 0: no line at all
-        {{2, 1}, {3, 0}, 1},  // just the line end
-        {{1, 0}, {6, 0}, 5},  // the whole buffer
+        // Ends at a line's start: that line is not counted.
+        {"a\nb\nc\nd\n|e\n", "a\n|b\nc\nd\ne\n", 3},
+        {"a\n|b\nc\nd\ne\n", "a\nb\nc\nd\ne|\n", 4},
+        {"|a\nb\nc\nd\ne\n", "|a\nb\nc\nd\ne\n", 0},  // empty at offset 0: no line at all
+        {"a\nb|\nc\nd\ne\n", "a\nb\n|c\nd\ne\n", 1},  // just the line end
+        {"|a\nb\nc\nd\ne\n", "a\nb\nc\nd\ne\n|", 5},  // the whole buffer
     };
     for (const auto &c : cases) {
-        fresh("a\rb\rc\rd\re", c.dot, c.mark);
+        fresh(c.dot, c.mark);
         REGION r;
         ASSERT_EQ(getregion(&r), TRUE);
         EXPECT_EQ(reglines(), c.lines);
         EXPECT_EQ(curwp->w_dotp, r.r_linep);
         EXPECT_EQ(curwp->w_doto, r.r_offset);
     }
-    fresh("a", {1, 0}, {1, 0});
+    fresh("|a\n", "|a\n");
     curwp->w_markp[0] = nullptr;
     EXPECT_EQ(reglines(), 0);
 }
 
 TEST_F(Region, KillAndCopyFillTheKillRing) {
-    const char *five = "one\rtwo\rthree\rfour\rfive";
-    fresh(five, {5, 0}, {2, 0});
+    fresh("one\ntwo\nthree\nfour\n|five\n", "one\n|two\nthree\nfour\nfive\n");
     run({"^W"});
     EXPECT_EQ(buffer_text(), "one\nfive");
     EXPECT_EQ(kill_text(), "two\nthree\nfour\n");
-    EXPECT_POS(dot(), 2, 0);
+    EXPECT_EQ(shown(), "one\n|five\n");
 
-    fresh(five, {5, 0}, {2, 0});
+    fresh("one\ntwo\nthree\nfour\n|five\n", "one\n|two\nthree\nfour\nfive\n");
     run({"^W", "^Y"});
     EXPECT_EQ(buffer_text(), "one\ntwo\nthree\nfour\nfive");
 
     // Copying leaves text, dot and the changed flag alone.
-    fresh(five, {2, 2}, {1, 1});
+    fresh("one\ntw|o\nthree\nfour\nfive\n", "o|ne\ntwo\nthree\nfour\nfive\n");
     run({"M-W"});
     EXPECT_EQ(buffer_text(), "one\ntwo\nthree\nfour\nfive");
     EXPECT_EQ(kill_text(), "ne\ntw");
     EXPECT_STREQ(lastmesg, "[region copied]");
     EXPECT_EQ(curbp->b_flag & BUF_CHANGED, 0);
-    EXPECT_POS(dot(), 2, 2);
+    EXPECT_EQ(shown(), "one\ntw|o\nthree\nfour\nfive\n");
 
     // A kill right after another kill joins it; anything in between
     // starts a new one.
@@ -176,10 +145,10 @@ TEST_F(Region, KillAndCopyFillTheKillRing) {
         {{"^K", "M-W"}, "abc\n", ""},
     };
     for (const auto &c : cases) {
-        fresh("abc\rdef", {1, 0}, {2, 0});
+        fresh("|abc\ndef\n", "abc\n|def\n");
         run(c.keys);
         EXPECT_EQ(kill_text(), c.kill) << ::testing::PrintToString(c.keys);
-        kill_index = (kill_index + NRING - 1) % NRING;
+        kill_ring.select((kill_ring.current() + NRING - 1) % NRING);
         EXPECT_EQ(kill_text(), c.before) << ::testing::PrintToString(c.keys);
     }
 }
@@ -189,50 +158,49 @@ TEST_F(Region, CaseChangesTheLettersOnly) {
         std::vector<std::string> keys;
         const char *after;
     } cases[] = {
-        {{"^X^U"}, "HelLO W\xC9RLD 1\nFOO Bar"},
-        {{"^X^L"}, "Hello w\xe9rld 1\nfoo Bar"},
+        {{"^X^U"}, "Hel|LO W\xC9RLD 1\nFOO Bar\n"},
+        {{"^X^L"}, "Hel|lo w\xe9rld 1\nfoo Bar\n"},
     };
     for (const auto &c : cases) {
-        fresh("HelLo W\xe9RLD 1\rfoo Bar", {1, 3}, {2, 3});
+        fresh("Hel|Lo W\xe9RLD 1\nfoo Bar\n", "HelLo W\xe9RLD 1\nfoo| Bar\n");
         run(c.keys);
-        EXPECT_EQ(buffer_text(), c.after);
-        EXPECT_POS(dot(), 1, 3);
+        EXPECT_EQ(shown(), c.after);
         EXPECT_NE(curbp->b_flag & BUF_CHANGED, 0);
     }
 }
 
 TEST_F(Region, IndentAndUndentWorkOnWholeLines) {
     struct {
-        const char *text;
-        Pos dot, mark;
+        const char *dot, *mark;
         bool cmode;
         std::vector<std::string> keys;
         const char *after;
     } cases[] = {
-        {"a\r\r#x\rb", {4, 1}, {1, 1}, true, {"M-)"}, "\ta\n\t\n#x\n\tb"},
-        {"a\r#x\rb", {3, 0}, {1, 0}, false, {"^U", "2", "M-)"}, "\t\ta\n\t\t#x\nb"},
-        {"\t\tx\r\t y\r  z\r\tw", {3, 3}, {1, 0}, false, {"^U", "2", "M-("}, "x\n y\n  z\n\tw"},
-        {"\tx", {1, 2}, {1, 2}, false, {"M-("}, "x"},  // a region inside one line: its line
+        {"a\n\n#x\nb|\n", "a|\n\n#x\nb\n", true, {"M-)"}, "\ta\n\t\n#x\n\tb"},
+        {"a\n#x\n|b\n", "|a\n#x\nb\n", false, {"^U", "2", "M-)"}, "\t\ta\n\t\t#x\nb"},
+        {"\t\tx\n\t y\n  z|\n\tw\n", "|\t\tx\n\t y\n  z\n\tw\n", false, {"^U", "2", "M-("},
+         "x\n y\n  z\n\tw"},
+        {"\tx|\n", "\tx|\n", false, {"M-("}, "x"},  // a region inside one line: its line
     };
     for (const auto &c : cases) {
-        fresh(c.text, c.dot, c.mark);
+        fresh(c.dot, c.mark);
         if (c.cmode) curbp->b_mode |= MODE_CMODE;
         run(c.keys);
-        EXPECT_EQ(buffer_text(), c.after) << c.text;
+        EXPECT_EQ(buffer_text(), c.after) << c.dot;
         EXPECT_EQ(curwp->w_doto, 0);
     }
 
     // A count below one changes no text but still walks the region's
     // lines and succeeds.
     for (int (*fn)(int, int) : {indent_region, undent_region}) {
-        fresh("\ta\r\tb\rc", {2, 1}, {1, 0});
+        fresh("\ta\n\t|b\nc\n", "|\ta\n\tb\nc\n");
         EXPECT_EQ(fn(TRUE, -1), TRUE);
         EXPECT_EQ(buffer_text(), "\ta\n\tb\nc");
-        EXPECT_POS(dot(), 3, 0);
+        EXPECT_EQ(shown(), "\ta\n\tb\n|c\n");
     }
 
     // Without a mark both say so and succeed, changing nothing.
-    fresh("a", {1, 0}, {1, 0});
+    fresh("|a\n", "|a\n");
     curwp->w_markp[0] = nullptr;
     EXPECT_EQ(indent_region(FALSE, 1), TRUE);
     EXPECT_STREQ(lastmesg, "No mark set in this window");
@@ -242,20 +210,24 @@ TEST_F(Region, IndentAndUndentWorkOnWholeLines) {
 }
 
 TEST_F(Region, NarrowingKeepsTheRegionsLinesAndWideningRestoresAll) {
-    const char *eight = "l1\rl2\rl3\rl4\rl5\rl6\rl7\rl8";
     const char *all = "l1\nl2\nl3\nl4\nl5\nl6\nl7\nl8";
+    const char *dot_l6 = "l1\nl2\nl3\nl4\nl5\nl|6\nl7\nl8\n";
+    const char *mark_l3 = "l1\nl2\nl|3\nl4\nl5\nl6\nl7\nl8\n";
     struct {
-        Pos dot, mark;
+        const char *dot, *mark;
         const char *narrowed;
     } cases[] = {
-        {{6, 1}, {3, 1}, "l3\nl4\nl5"},  // the line the region ends in stays out
-        {{4, 0}, {3, 0}, "l3"},
-        {{1, 0}, {9, 0}, all},            // nothing to hide
-        {{8, 2}, {7, 0}, "l7"},           // the lines above only
-        {{2, 0}, {1, 1}, "l1"},           // the lines below only
+        {dot_l6, mark_l3, "l3\nl4\nl5"},  // the line the region ends in stays out
+        {"l1\nl2\nl3\n|l4\nl5\nl6\nl7\nl8\n", "l1\nl2\n|l3\nl4\nl5\nl6\nl7\nl8\n", "l3"},
+        // Nothing to hide.
+        {"|l1\nl2\nl3\nl4\nl5\nl6\nl7\nl8\n", "l1\nl2\nl3\nl4\nl5\nl6\nl7\nl8\n|", all},
+        // The lines above only.
+        {"l1\nl2\nl3\nl4\nl5\nl6\nl7\nl8|\n", "l1\nl2\nl3\nl4\nl5\nl6\n|l7\nl8\n", "l7"},
+        // The lines below only.
+        {"l1\n|l2\nl3\nl4\nl5\nl6\nl7\nl8\n", "l|1\nl2\nl3\nl4\nl5\nl6\nl7\nl8\n", "l1"},
     };
     for (const auto &c : cases) {
-        fresh(eight, c.dot, c.mark);
+        fresh(c.dot, c.mark);
         run({"^X<"});
         EXPECT_EQ(buffer_text(), c.narrowed);
         EXPECT_NE(curbp->b_flag & BUF_NARROWED, 0);
@@ -271,39 +243,39 @@ TEST_F(Region, NarrowingKeepsTheRegionsLinesAndWideningRestoresAll) {
 
     // End of the narrowed text, mark there, widen: both at the first line
     // that was hidden below.
-    fresh(eight, {6, 1}, {3, 1});
+    fresh(dot_l6, mark_l3);
     run({"^X<", "M->", "M-.", "^X>"});
-    EXPECT_POS(dot(), 6, 0);
-    EXPECT_POS(mark(), 6, 0);
+    EXPECT_EQ(shown(), "l1\nl2\nl3\nl4\nl5\n|l6\nl7\nl8\n");
+    EXPECT_EQ(mark(), "l1\nl2\nl3\nl4\nl5\n|l6\nl7\nl8\n");
 
     // All of the narrowed text deleted: above and below meet.
-    fresh(eight, {6, 1}, {3, 1});
+    fresh(dot_l6, mark_l3);
     run({"^X<", "M-.", "M->", "^W", "^X>"});
     EXPECT_EQ(buffer_text(), "l1\nl2\nl6\nl7\nl8");
 
     // Edits inside the narrowed text stay where they were made.
-    fresh(eight, {6, 1}, {3, 1});
+    fresh(dot_l6, mark_l3);
     run({"^X<", "M->", "x", "M-<", "y", "^X>"});
     EXPECT_EQ(buffer_text(), "l1\nl2\nyl3\nl4\nl5\nx\nl6\nl7\nl8");
 }
 
 TEST_F(Region, NarrowingRefusals) {
-    fresh("l1\rl2\rl3", {3, 2}, {3, 1});
+    fresh("l1\nl2\nl3|\n", "l1\nl2\nl|3\n");
     EXPECT_EQ(narrow(FALSE, 1), FALSE);
     EXPECT_STREQ(lastmesg, "%Must narrow at least 1 full line");
-    EXPECT_POS(dot(), 3, 0);
+    EXPECT_EQ(shown(), "l1\nl2\n|l3\n");
     EXPECT_EQ(curbp->b_flag & BUF_NARROWED, 0);
 
     EXPECT_EQ(widen(FALSE, 1), FALSE);
     EXPECT_STREQ(lastmesg, "%This buffer is not narrowed");
 
-    fresh("l1\rl2\rl3", {3, 0}, {2, 0});
+    fresh("l1\nl2\n|l3\n", "l1\n|l2\nl3\n");
     ASSERT_EQ(narrow(FALSE, 1), TRUE);
     EXPECT_EQ(narrow(FALSE, 1), FALSE);
     EXPECT_STREQ(lastmesg, "%This buffer is already narrowed");
     EXPECT_EQ(buffer_text(), "l2");
 
-    fresh("l1", {1, 1}, {1, 1});
+    fresh("l|1\n", "l|1\n");
     curwp->w_markp[0] = nullptr;
     EXPECT_EQ(narrow(FALSE, 1), FALSE);
     EXPECT_STREQ(lastmesg, "No mark set in this window");
@@ -311,13 +283,13 @@ TEST_F(Region, NarrowingRefusals) {
 
 TEST_F(Region, ViewModeAllowsOnlyCopyAndNarrowing) {
     for (const char *key : {"^W", "^X^U", "^X^L", "M-)", "M-("}) {
-        fresh("\tab\rcd", {2, 1}, {1, 0});
+        fresh("\tab\nc|d\n", "|\tab\ncd\n");
         curbp->b_mode |= MODE_VIEW;
         run({key});
         EXPECT_EQ(buffer_text(), "\tab\ncd") << key;
         EXPECT_STREQ(lastmesg, "[Key illegal in VIEW mode]") << key;
     }
-    fresh("\tab\rcd", {2, 1}, {1, 0});
+    fresh("\tab\nc|d\n", "|\tab\ncd\n");
     curbp->b_mode |= MODE_VIEW;
     run({"M-W", "^X<"});
     EXPECT_EQ(kill_text(), "\tab\nc");
@@ -325,11 +297,12 @@ TEST_F(Region, ViewModeAllowsOnlyCopyAndNarrowing) {
 }
 
 TEST_F(Region, RegionVariableText) {
-    fresh(std::string(300, 'r').c_str(), {1, 300}, {1, 0});
+    const std::string r300(300, 'r');
+    fresh((r300 + "|\n").c_str(), ("|" + r300 + "\n").c_str());
     char buf[NSTRING];
     EXPECT_EQ(std::string(getreg(buf)), std::string(NSTRING - 1, 'r'));
 
-    fresh("ab\rcd", {2, 1}, {1, 0});
+    fresh("ab\nc|d\n", "|ab\ncd\n");
     EXPECT_STREQ(getreg(buf), "ab\rc");
 
     curwp->w_markp[0] = nullptr;

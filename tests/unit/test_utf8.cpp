@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cwchar>
+#include <cwctype>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,7 +15,12 @@
 #include "edit/motion.h"
 #include "edit/region.h"
 #include "edit/word.h"
+#include "base/strings.h"
 #include "fake_terminal.h"
+#include "macro/exec.h"
+#include "macro/eval.h"
+#include "search/search.h"
+#include "display/message.h"
 #include "terminal/term.h"
 #include "text/columns.h"
 #include "text/kill_ring.h"
@@ -294,5 +300,133 @@ TEST_F(Utf8, RandomTextThroughDisplayAndMotion) {
             ASSERT_GE(curcol - lbound, 0);
             ASSERT_LT(curcol - lbound, term.t_ncol);
         }
+    }
+}
+
+namespace {
+
+// The reference for the search property: the first offset from `from` of
+// a line where pattern matches. ASCII letters match in either case; a
+// valid multibyte character of the pattern matches a character of the
+// same length that the C library's case functions fold alike; a byte of
+// the pattern that forms no character matches that byte.
+int naive_find(const std::string &line, const std::string &pattern, size_t from, bool forward) {
+    auto decode = [](const std::string &s, size_t i, wchar_t *wc) -> int {
+        std::mbstate_t st{};
+        size_t r = std::mbrtowc(wc, s.data() + i, s.size() - i, &st);
+        return (r == (size_t)-1 || r == (size_t)-2 || r < 2) ? 0 : (int)r;
+    };
+    auto lower_same_length = [](wchar_t wc, int len) -> std::wint_t {
+        std::wint_t low = std::towlower((std::wint_t)wc);
+        char buf[8];
+        std::mbstate_t st{};
+        return std::wcrtomb(buf, (wchar_t)low, &st) == (size_t)len ? low : (std::wint_t)wc;
+    };
+    auto matches_at = [&](size_t at) {
+        size_t i = 0, j = at;
+        while (i < pattern.size()) {
+            if (j >= line.size()) return false;
+            unsigned char a = (unsigned char)pattern[i], b = (unsigned char)line[j];
+            wchar_t pw, tw;
+            int plen = a >= 0x80 ? decode(pattern, i, &pw) : 0;
+            if (plen == 0) {
+                auto fold = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
+                if (fold(a) != fold(b)) return false;
+                ++i;
+                ++j;
+                continue;
+            }
+            if (decode(line, j, &tw) != plen || lower_same_length(pw, plen) != lower_same_length(tw, plen))
+                return false;
+            i += (size_t)plen;
+            j += (size_t)plen;
+        }
+        return true;
+    };
+    if (forward) {
+        for (size_t at = from; at + pattern.size() <= line.size(); ++at)
+            if (matches_at(at)) return (int)at;
+    } else {
+        for (size_t at = from; at-- > 0;)
+            if (at + pattern.size() <= from && matches_at(at)) return (int)at;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// Outside EXACT mode a search finds the other case of non-ASCII letters
+// too; byte mode and EXACT mode compare them as bytes.
+TEST_F(Utf8, SearchFoldsCharactersByCodePoint) {
+    const std::string text = "\xc3\x89" "COLE et \xc3\xa9" "cole";
+    struct {
+        bool utf8;
+        bool exact;
+        int found;  // offset of the match forward from the start
+    } cases[] = {{true, false, 0}, {true, true, 10}, {false, false, 10}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.utf8 ? "UTF-8" : "bytes") + (c.exact ? " EXACT" : ""));
+        fresh(c.utf8, text);
+        if (c.exact) curbp->b_mode |= MODE_EXACT;
+        bytecopy(pat, "\xc3\xa9" "cole", NPAT - 1);
+        setjtable();
+        ASSERT_EQ(scanner(SEARCH_FORWARD, POINT_BEGIN, 1), TRUE);
+        EXPECT_EQ(curwp->w_doto, c.found);
+    }
+}
+
+// Property: forward and backward searches over random text agree with a
+// plain scan (the skip tables never jump over an occurrence).
+TEST_F(Utf8, SearchAgreesWithAPlainScan) {
+    std::mt19937 rng(7);
+    const char *pieces[] = {"a", "A", "b", " ", "\xc3\xa9", "\xc3\x89", "\xd0\xb6", "\xd0\x96",
+                            "\xe6\x97\xa5", "\xc4\xb1", "I", "\xc3", "\xa9", "\xcf\x83", "\xce\xa3"};
+    const size_t npieces = sizeof pieces / sizeof pieces[0];
+    for (int round = 0; round < 300; ++round) {
+        std::string line, pattern;
+        int n = (int)(rng() % 30) + 1;
+        for (int i = 0; i < n; ++i) line += pieces[rng() % npieces];
+        int m = (int)(rng() % 3) + 1;
+        for (int i = 0; i < m; ++i) pattern += pieces[rng() % npieces];
+        bool forward = rng() % 2 == 0;
+        auto hex = [](const std::string &t) {
+            std::string out;
+            char buf[4];
+            for (unsigned char c : t) {
+                std::snprintf(buf, sizeof buf, "%02x ", c);
+                out += buf;
+            }
+            return out;
+        };
+        SCOPED_TRACE(hex(line) + "/ " + hex(pattern) + (forward ? "forward" : "backward"));
+        fresh(true, line, forward ? 0 : (int)line.size());
+        bytecopy(pat, pattern.c_str(), NPAT - 1);
+        setjtable();
+        int want = naive_find(line, pattern, forward ? 0 : line.size(), forward);
+        int got = scanner(forward ? SEARCH_FORWARD : SEARCH_REVERSE, POINT_BEGIN, 1);
+        if (want < 0) {
+            EXPECT_EQ(got, FALSE);
+        } else {
+            ASSERT_EQ(got, TRUE);
+            EXPECT_EQ(curwp->w_doto, want);  // dot at the start of the occurrence found
+        }
+    }
+}
+
+// "$curchar" and the position report name the character at dot: its code
+// point in UTF-8 mode, its first byte in byte mode; setting "$curchar"
+// replaces the whole character.
+TEST_F(Utf8, CurrentCharacterIsACodePoint) {
+    const std::string e = "\xc3\xa9";
+    for (bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "bytes");
+        fresh(utf8, "a" + e + "b", 1);
+        EXPECT_EQ(std::string(gtenv("curchar")), utf8 ? "233" : "195");
+        showcpos(FALSE, 1);
+        EXPECT_NE(std::string(lastmesg).find(utf8 ? "char = 0xE9" : "char = 0xC3"), std::string::npos)
+            << lastmesg;
+        ASSERT_EQ(docmd("set $curchar 26085"), TRUE);  // U+65E5
+        EXPECT_EQ(norvik_test::lines_of(curbp)[0], utf8 ? "a\xe6\x97\xa5" "b" : "a\xe5\xa9" "b");
+        EXPECT_EQ(curwp->w_doto, 1);
     }
 }

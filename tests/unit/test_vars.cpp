@@ -15,6 +15,7 @@
 #include "edit/motion.h"
 #include "edit/word.h"
 #include "fake_terminal.h"
+#include "text_helpers.h"
 #include "files/fileio.h"
 #include "macro/eval.h"
 #include "macro/exec.h"
@@ -28,10 +29,8 @@ using namespace norvik;
 
 namespace {
 
-class Vars : public ::testing::Test {
+class Vars : public norvik_test::EditorTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(norvik_test::start_editor()); }
-    void TearDown() override { norvik_test::stop_editor(); }
 
     int run(const std::string &line) { return docmd(line.c_str()); }
     std::string env(const char *name) { return gtenv(name); }
@@ -151,7 +150,7 @@ TEST_F(Vars, SettingsReachTheEditorState) {
     EXPECT_EQ(run("set $discmd FALSE"), TRUE);
     EXPECT_EQ(discmd, FALSE);
     EXPECT_EQ(env("discmd"), "FALSE");
-    discmd = TRUE;
+    norvik_test::set_variable("$discmd", "TRUE");
     EXPECT_EQ(run("set $tpause 3"), TRUE);
     EXPECT_EQ(term.t_pause, 3);
     EXPECT_EQ(run("set $sterm ^M"), TRUE);
@@ -337,13 +336,16 @@ TEST_F(Vars, ListOfVariables) {
     char var[NVSIZE] = "%empty";
     VDESC vd;
     findvar(var, &vd, NVSIZE);  // exists without a value
-    popflag = FALSE;            // shown in a window, not paged
+    norvik_test::set_variable("$popflag", "FALSE");            // shown in a window, not paged
     ASSERT_EQ(run("describe-variables"), TRUE);
     std::vector<std::string> lines = buffer_lines("Variable list");
     ASSERT_EQ(lines.size(), (size_t)NEVARS + 3);
     EXPECT_EQ(lines[0], "$acount       256");
-    EXPECT_EQ(lines[2], "$bpaste       TRUE");
-    EXPECT_EQ(lines[23], "$fillcol      72");
+    // The documented variables keep their rows; "$bpaste" comes after them.
+    EXPECT_EQ(lines[2], "$bufhook      nop");
+    EXPECT_EQ(lines[22], "$fillcol      72");
+    EXPECT_EQ(lines[NEVARS - 2], "$ypos         0");
+    EXPECT_EQ(lines[NEVARS - 1], "$bpaste       TRUE");
     EXPECT_EQ(lines[NEVARS], "");
     EXPECT_EQ(lines[NEVARS + 1], "%zz           hello");
     EXPECT_EQ(lines[NEVARS + 2], "%empty        ERROR");

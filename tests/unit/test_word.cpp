@@ -19,11 +19,7 @@ namespace {
 
 std::vector<std::string> lines() { return norvik_test::lines_of(curbp); }
 
-class Words : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(norvik_test::start_editor()); }
-    void TearDown() override { norvik_test::stop_editor(); }
-};
+class Words : public norvik_test::EditorTest {};
 
 }  // namespace
 
@@ -64,7 +60,7 @@ TEST_F(Words, TypingASpacePastTheFillColumnWrapsTheWord) {
     for (const auto &c : cases) {
         ASSERT_TRUE(norvik_test::start_editor());
         curbp->b_mode |= MODE_WRAP;
-        fillcol = 10;
+        norvik_test::set_variable("$fillcol", "10");
         fake().keys({c.typed});
         norvik_test::run_editor();
         EXPECT_EQ(lines(), c.after) << c.typed;

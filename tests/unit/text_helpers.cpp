@@ -1,7 +1,13 @@
 #include "text_helpers.h"
 
+#include <algorithm>
+
+#include "fake_terminal.h"
+#include "macro/exec.h"
+#include "prompt/prompt.h"
 #include "text/buffer.h"
 #include "text/kill_ring.h"
+#include "text/line.h"
 
 namespace norvik_test {
 
@@ -28,17 +34,102 @@ std::string text_of(const BUFFER *bp) {
     return s;
 }
 
-std::string kill_text() {
+std::string slot_text(int slot) {
     std::string s;
-    int i = kill_index;
-    for (KILL *kp = kbufh[i]; kp != nullptr; kp = kp->d_next) {
-        int from = kp == kbufh[i] ? kskip[i] : 0;
-        int to = kp == kbufp[i] ? kused[i] : KBLOCK;
-        s.append(reinterpret_cast<const char *>(kp->d_chunk) + from, to - from);
-    }
+    kill_ring.each_byte(slot, [&](unsigned char c) {
+        s += (char)c;
+        return true;
+    });
+    return s;
+}
+
+std::string kill_text() {
+    std::string s = slot_text(kill_ring.current());
     for (char &c : s)
         if (c == '\r') c = '\n';
     return s;
+}
+
+void load(const std::string &marked) {
+    ASSERT_LE(std::count(marked.begin(), marked.end(), '|'), 1) << marked;
+    // The lines, and dot as a line number and an offset.
+    std::vector<std::string> lines(1);
+    size_t dot_line = 0, dot_off = 0;
+    for (char c : marked) {
+        if (c == '|') {
+            dot_line = lines.size() - 1;
+            dot_off = lines.back().size();
+        } else if (c == '\n') {
+            lines.emplace_back();
+        } else {
+            lines.back() += c;
+        }
+    }
+    // A final "\n" ends the last line rather than starting another.
+    if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+    if (lines.size() == 1 && lines[0].empty() && marked.find('\n') == std::string::npos) lines.clear();
+
+    curbp->b_flag &= ~BUF_CHANGED;
+    ASSERT_EQ(bclear(curbp), TRUE);
+    curwp->w_dotp = curbp->b_linep;
+    curwp->w_doto = 0;
+    for (const std::string &text : lines) {
+        ASSERT_EQ(addline(curbp, ""), TRUE);
+        curwp->w_dotp = lback(curbp->b_linep);
+        curwp->w_doto = 0;
+        for (char c : text) ASSERT_EQ(linsert(1, (unsigned char)c), TRUE);
+    }
+    // Lines are found by number: inserting may have moved them.
+    LINE *lp = lforw(curbp->b_linep);
+    for (size_t i = 0; i < dot_line && lp != curbp->b_linep; ++i) lp = lforw(lp);
+    curwp->w_dotp = lp;
+    curwp->w_doto = lp == curbp->b_linep ? 0 : (int)dot_off;
+    curwp->w_linep = lforw(curbp->b_linep);
+    curwp->w_flag |= WIN_HARD;
+    curbp->b_flag &= ~BUF_CHANGED;
+}
+
+std::string shown_at(const LINE *at, int off) {
+    std::string s;
+    LINE *head = curbp->b_linep;
+    for (LINE *lp = lforw(head); lp != head; lp = lforw(lp)) {
+        std::string text(reinterpret_cast<const char *>(lp->l_text), llength(lp));
+        if (lp == at) text.insert((size_t)off, "|");
+        s += text + "\n";
+    }
+    if (at == head) s += "|";
+    return s;
+}
+
+std::string shown() { return shown_at(curwp->w_dotp, curwp->w_doto); }
+
+void set_mark(const std::string &marked) {
+    size_t bar = marked.find('|');
+    ASSERT_NE(bar, std::string::npos) << marked;
+    std::string text = marked.substr(0, bar) + marked.substr(bar + 1);
+    ASSERT_EQ(shown_at(nullptr, 0), text.empty() || text.back() == '\n' ? text : text + "\n") << marked;
+    // The line of the "|" and its offset there.
+    LINE *lp = lforw(curbp->b_linep);
+    size_t line_start = 0;
+    for (size_t i = 0; i < bar; ++i)
+        if (marked[i] == '\n') {
+            lp = lforw(lp);
+            line_start = i + 1;
+        }
+    curwp->w_markp[0] = lp;
+    curwp->w_marko[0] = lp == curbp->b_linep ? 0 : (int)(bar - line_start);
+}
+
+void set_variable(const std::string &name, const std::string &value) {
+    ASSERT_EQ(docmd(("set " + name + " " + value).c_str()), TRUE) << name << " " << value;
+}
+
+void EditorTest::SetUp() { ASSERT_TRUE(start_editor()); }
+void EditorTest::TearDown() { stop_editor(); }
+
+void EditorTest::fresh(const std::string &marked) {
+    ASSERT_TRUE(start_editor());
+    load(marked);
 }
 
 }  // namespace norvik_test

@@ -1,5 +1,12 @@
-// Reading the editor's text back in tests.
+// Setting the editor's text up and reading it back in tests, and the
+// fixture that starts the editor for each test.
+//
+// Text with dot is written as the buffer's lines, each ended by "\n" (the
+// last one may leave it out), with "|" where dot is: load("ab|cd\n") is
+// one line with dot after "ab"; "ab\n|" puts dot at the end of the buffer.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -8,12 +15,38 @@
 
 namespace norvik_test {
 
+// Replace the text of the current buffer with marked, dot where its one
+// "|" stands (at the start without one); the buffer reads as unchanged.
+// Bytes go in one by one, so NUL bytes are text like any other.
+void load(const std::string &marked);
+// The current buffer in the same form: every line ended by "\n", "|" at dot.
+std::string shown();
+// The same with "|" at (lp, off) instead; shown_at(nullptr, 0) has no "|".
+std::string shown_at(const norvik::LINE *lp, int off);
+// Mark 0 where the "|" of marked stands; marked is the buffer's text.
+void set_mark(const std::string &marked);
+
+// Set a variable the way a command line does ("set $fillcol 20").
+void set_variable(const std::string &name, const std::string &value);
+
+// Each test starts with the editor freshly started on the fake terminal;
+// fresh() starts it again on a text, for a table of cases each of which
+// must find the editor as at start-up.
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    void fresh(const std::string &marked);
+};
+
 // The lines of bp, or of the buffer named bname (none when there is no
 // such buffer).
 std::vector<std::string> lines_of(const norvik::BUFFER *bp);
 std::vector<std::string> lines_of(const char *bname);
 // The lines of bp joined with "\n", no line end after the last.
 std::string text_of(const norvik::BUFFER *bp);
+// The text of a kill-ring slot as it is stored (line ends as CR).
+std::string slot_text(int slot);
 // The current kill-ring slot, its line ends (CR) shown as "\n".
 std::string kill_text();
 

@@ -1,0 +1,142 @@
+// The display's cheapest output is exact: after random edits, scrolls and
+// pages the terminal shows precisely what a full redraw (^L) then paints,
+// on terminal types that offer different ways of moving, erasing and
+// repeating.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "session.h"
+
+using norvik_test::Millis;
+using norvik_test::Session;
+using norvik_test::SessionOptions;
+
+namespace {
+
+constexpr int ROWS = 20;
+constexpr int COLS = 72;
+
+// Text with what the row writer treats specially: indentation, tabs,
+// runs of one character, lines differing in a number only, blank lines,
+// lines longer than the screen, and reverse video in the mode line.
+std::string fixture() {
+    std::mt19937 rng(7);
+    const char *words[] = {"alpha", "beta", "gamma", "delta", "if", "return", "{", "}", "x = y;"};
+    std::string text;
+    for (int i = 0; i < 300; ++i) {
+        switch (i % 7) {
+        case 0: text += "record " + std::to_string(1000 + i) + " of the table\n"; break;
+        case 1: text += std::string(4 * (i % 5), ' ') + words[rng() % 9] + " " + words[rng() % 9] + "\n"; break;
+        case 2: text += "\t\tcase " + std::to_string(i) + ":\t" + words[rng() % 9] + "\n"; break;
+        case 3: text += std::string(10 + rng() % 60, (char)('a' + rng() % 3)) + "\n"; break;
+        case 4: text += "\n"; break;
+        case 5: text += "//" + std::string(rng() % 150, '-') + " " + std::to_string(i) + "\n"; break;
+        default: text += "    " + std::string(rng() % 20, ' ') + "end " + std::to_string(i % 10) + "\n"; break;
+        }
+    }
+    return text;
+}
+
+// Every row above the message line, characters and reverse video.
+std::vector<std::string> snapshot(const Session &s) {
+    std::vector<std::string> rows;
+    for (int r = 0; r < s.rows() - 1; ++r) {
+        std::string text = s.row_latin1(r), attrs;
+        for (int c = 0; c < s.cols(); ++c) attrs += s.cell(r, c).reverse ? 'R' : '.';
+        rows.push_back(text + " | " + attrs);
+    }
+    return rows;
+}
+
+// Wait until the message line shows `marker` (is empty, for an empty
+// marker) and output has then been quiet for a moment: every key before
+// the one that wrote it has been displayed.
+::testing::AssertionResult settled(Session &s, const std::string &marker) {
+    ::testing::AssertionResult shown = s.wait_until(
+        [&] {
+            std::string msg = s.row(s.rows() - 1);
+            return marker.empty() ? msg.empty() : msg.find(marker) != std::string::npos;
+        },
+        "\"" + marker + "\" on the message line");
+    if (!shown) return shown;
+    for (int i = 0; i < 100; ++i) {
+        size_t size = s.received().size();
+        if (!s.wait_until([&] { return s.received().size() != size; }, "more output", Millis(80)))
+            return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "output does not stop";
+}
+
+struct Op {
+    const char *keys;
+    int weight;
+};
+
+// Edits, motion, scrolling and paging, picked at random.
+const Op ops[] = {
+    {"x", 6},      {"ab", 3},        {"  ", 2},        {"\x04", 3},  {"\x08", 3},  {"\r", 2},
+    {"\x0b", 2},   {"\x19", 1},      {"\x0e", 6},      {"\x10", 4},  {"\x06", 3},  {"\x02", 2},
+    {"\x05", 3},   {"\x01", 2},      {"\x16", 3},      {"\x1a", 2},  {"\x18\x0e", 2}, {"\x18\x10", 2},
+    {"\x1b>", 1},  {"\x1b<", 1},     {"\t", 2},        {"\x0f", 1},  {"\x1b" "f", 2},
+};
+
+}  // namespace
+
+TEST(ExactRedraw, CheapestOutputShowsWhatAFullRedrawShows) {
+    int total = 0;
+    for (const Op &op : ops) total += op.weight;
+    for (const char *type : {"xterm", "screen", "vt100"}) {
+        SessionOptions o;
+        o.term = type;
+        o.rows = ROWS;
+        o.cols = COLS;
+        Session s(o);
+        s.write_file("f.txt", fixture());
+        s.options.args = {"f.txt"};
+        ASSERT_TRUE(s.start()) << type;
+        ASSERT_TRUE(s.wait_for_text(ROWS - 2, "Norvik")) << type;
+        // NORVIK_EXACT_SEED runs another sequence (for a longer search).
+        const char *seed = std::getenv("NORVIK_EXACT_SEED");
+        std::mt19937 rng(seed != nullptr ? (unsigned)std::strtoul(seed, nullptr, 10) : 11u);
+        std::string before;  // what the batch before sent, redraw included
+        for (int batch = 0; batch < 12; ++batch) {
+            std::string keys;
+            if (batch == 5) keys += "\x18" "2";  // two windows, each scrolling on its own
+            if (batch == 9) keys += "\x18" "1";
+            for (int i = 0, n = 1 + (int)(rng() % 6); i < n; ++i) {
+                int pick = (int)(rng() % (unsigned)total);
+                for (const Op &op : ops) {
+                    if (pick < op.weight) {
+                        keys += op.keys;
+                        break;
+                    }
+                    pick -= op.weight;
+                }
+            }
+            // ^X= reports the position on the message line: the keys
+            // before it are done once it shows.
+            before = s.received();
+            s.clear_received();
+            s.send(keys + "\x18=");
+            ASSERT_TRUE(settled(s, "Line ")) << type << ", batch " << batch;
+            std::vector<std::string> updated = snapshot(s);
+            std::string sent = s.received();
+            auto cursor = s.cursor();
+            // ^L redraws everything, the message line blank.
+            s.send("\x0c");
+            ASSERT_TRUE(settled(s, "")) << type << ", batch " << batch;
+            EXPECT_EQ(updated, snapshot(s)) << type << ", batch " << batch << ", keys "
+                                            << norvik_test::visible(keys) << "\n" << s.dump()
+                                            << "sent: " << norvik_test::visible(sent)
+                                            << "\nbefore: " << norvik_test::visible(before);
+            EXPECT_EQ(cursor, s.cursor()) << type << ", batch " << batch;
+            if (HasFailure()) break;
+        }
+        s.send("\x18\x03" "y");
+        EXPECT_TRUE(s.wait_exit().ended) << type;
+    }
+}
