@@ -17,14 +17,15 @@
 
 namespace norvik {
 
-int vtrow, vtcol, taboff;
+int vtcol, taboff;
 int ttrow, ttcol;
 int currow, curcol;
 int lbound;
 int sgarbf = TRUE;
 
-
 namespace {
+
+int vtrow;  // the row vtputc writes in
 
 VIDEO **vscreen;  // rows as they should look
 VIDEO **pscreen;  // rows as the terminal shows them
@@ -924,6 +925,7 @@ int vtinit() {
     vrows = term.t_mrow > TERM_MAXROWS ? term.t_mrow : TERM_MAXROWS;
     vcols = term.t_mcol > TERM_MAXCOLS ? term.t_mcol : TERM_MAXCOLS;
     resize_hook = terminal_resized;
+    redraw_hook = terminal_redraw;
     vscreen = static_cast<VIDEO **>(std::calloc((size_t)vrows, sizeof(VIDEO *)));
     pscreen = static_cast<VIDEO **>(std::calloc((size_t)vrows, sizeof(VIDEO *)));
     vhash = static_cast<std::uint64_t *>(std::malloc((size_t)vrows * sizeof(std::uint64_t)));

@@ -29,7 +29,7 @@ int reversed(int n) { return n == INT_MIN ? INT_MAX : -n; }
 // The character at dot, a line end reading as 13.
 int char_at_dot() {
     if (curwp->w_doto == llength(curwp->w_dotp)) return '\r';
-    return lgetc(curwp->w_dotp, curwp->w_doto);
+    return char_code_at(curwp->w_dotp, curwp->w_doto);
 }
 
 // Bytes from dot over n characters forward, a line end counting one; one

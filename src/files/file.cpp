@@ -24,6 +24,7 @@
 #include "files/crypt.h"
 #include "files/fileio.h"
 #include "files/lock.h"
+#include "files/recover.h"
 #include "host/dirscan.h"
 #include "macro/exec.h"
 #include "prompt/prompt.h"
@@ -275,6 +276,7 @@ void files_reset() {
     tmpseed = 0;
     ffreset();
     lock_reset();
+    recover_init();
 }
 
 int file_lock_check(const char *fname) { return lockchk(fname); }
@@ -368,6 +370,13 @@ int readin(const char *fname, int lockfl) {
         ffclose();
         undo_read(bp, prev, nline);
         show_summary("Read ", status, nline, bp, form_note(bp));
+        // Work of an earlier run that ended without saving: only said,
+        // nothing is read or removed.
+        if (const char *rec = newer_recovery(name)) {
+            char msg[NSTRING];
+            std::snprintf(msg, sizeof msg, "[Newer recovery file: %s]", rec);
+            mlwrite("%s", msg);
+        }
     }
     keyboard_on();
 

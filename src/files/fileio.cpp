@@ -15,6 +15,7 @@
 #include "base/message.h"
 #include "base/strings.h"
 #include "files/crypt.h"
+#include "terminal/tty.h"
 
 namespace norvik {
 
@@ -75,6 +76,7 @@ int deliver(char *line, int n, int *nbytes) {
 void close_fd() {
     if (ffd >= 0) close(ffd);
     ffd = -1;
+    tty_writing_file = 0;
 }
 
 constexpr int ABORTED = -2;
@@ -158,6 +160,7 @@ bool put_bytes(const char *s, int n, bool encipher) {
 int start_output(int fd) {
     ffd = fd;
     writing = true;
+    tty_writing_file = 1;
     werror = false;
     slow = false;
     nwrites = 0;
@@ -291,6 +294,7 @@ int ffclose() {
     int err = errno;
     ffd = -1;
     writing = slow = false;
+    tty_writing_file = 0;
     bpos = bend = 0;
     // The last block goes out only now, so a full disk usually shows
     // here: that is a failed write, and is named as one.

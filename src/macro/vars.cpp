@@ -132,9 +132,36 @@ int readonly(const char *) { return TRUE; }
          return TRUE;                                                  \
      }}
 
+// UTF-8 mode: the character at dot (or the line end) is replaced by the
+// character of code point c, a byte below 256 that is no character's.
+int set_curchar_utf8(int c) {
+    LINE *lp = curwp->w_dotp;
+    int off = curwp->w_doto;
+    ldelete(off < llength(lp) ? lnext(lp, off) - off : 1L, FALSE);
+    if (c == '\r') {
+        int status = lnewline();
+        backchar(FALSE, 1);
+        return status;
+    }
+    unsigned char enc[4];
+    unsigned cp;
+    int len = utf8_encode((unsigned)c, enc);
+    if (c < 0 || c > 0x10FFFF || (c >= 0x80 && utf8_decode(enc, len, &cp) != len)) {
+        enc[0] = (unsigned char)(c & 0xFF);
+        len = 1;
+    }
+    for (int k = 0; k < len; ++k) {
+        int status = linsert(1, enc[k]);
+        if (status != TRUE) return status;
+    }
+    curwp->w_doto -= len;
+    return TRUE;
+}
+
 int set_curchar(const char *v) {
     if (curbp->b_mode & MODE_VIEW) return rdonly();
     int c = asc_int(v);
+    if (utf8_mode) return set_curchar_utf8(c);
     ldelete(1L, FALSE);
     int status = (c == '\r') ? lnewline() : linsert(1, c & 0xFF);
     backchar(FALSE, 1);
@@ -144,7 +171,7 @@ int set_curchar(const char *v) {
 const char *get_curchar() {
     LINE *lp = curwp->w_dotp;
     if (curwp->w_doto >= llength(lp)) return num('\r');
-    return num(lgetc(lp, curwp->w_doto));
+    return num(char_code_at(lp, curwp->w_doto));
 }
 
 int set_cbflags(const char *v) {

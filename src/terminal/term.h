@@ -96,6 +96,9 @@ constexpr int TERM_MAXCOLS = 2000;
 // resize or a resume): nrow is the new message-line row, ncol the width,
 // both within the limits above. The display sets it.
 extern void (*resize_hook)(int nrow, int ncol);
+// Called by the driver when the terminal's contents are unknown (after a
+// stop from outside): everything is drawn again. The display sets it.
+extern void (*redraw_hook)();
 
 constexpr int NCOLORS = 16;
 extern const char *const cname[NCOLORS];  // colour names, by number

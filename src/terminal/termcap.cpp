@@ -249,13 +249,9 @@ void prepare_signal_text() {
 }
 
 // The terminal is gone or broken; leave it as sane as possible.
+// Changed buffers go to recovery files first, and the locks are released.
 [[noreturn]] void read_failed() {
-    char text[1024];
-    int len = paste_off_text(text, (int)sizeof text);
-    len += render(capbind[CAP_KE].store, text + len, (int)sizeof text - len);
-    len += render(reset_str, text + len, (int)sizeof text - len);
-    tty_write(text, len);
-    tty_restore();
+    tty_lost();
     fatal("** Horrible read error occured **");
 }
 
@@ -269,10 +265,7 @@ int grab_wait() {
 int grab_nowait() {
     if (rawpos < rawlen) return rawbuf[rawpos++];
     int c = tty_getbyte_timed();
-    if (c == -2) {
-        tty_restore();
-        fatal("** Horrible read error occured **");
-    }
+    if (c == -2) read_failed();
     return c;
 }
 
@@ -454,6 +447,21 @@ void cook_paste() {
             continue;
         }
         queue_paste_byte(b);
+    }
+}
+
+// Continued after a stop from outside: the terminal is in raw mode again,
+// but the shell may have reset its keypad and paste modes, its size may
+// have changed, and the screen shows the shell's text.
+void window_resumed() {
+    putpad(capbind[CAP_KS].store);
+    if (paste_on) putpad(paste_be);
+    ttflush();
+    int lines, cols;
+    if (tty_window_size(&lines, &cols) && (lines - 1 != term.t_mrow || cols != term.t_mcol)) {
+        window_resized();  // redraws at the new size
+    } else if (redraw_hook != nullptr) {
+        redraw_hook();
     }
 }
 
@@ -736,6 +744,7 @@ int scopen() {
     ::ospeed = (short)tty_speed();
     prepare_signal_text();
     tty_resized = window_resized;
+    tty_resumed = window_resumed;
 
     putpad(reset_str);
     putpad(capbind[CAP_KS].store);

@@ -42,6 +42,14 @@ inline int unit_column(const LINE *lp, int *i, int col, int tabsize, bool high =
 inline int lnext(const LINE *lp, int off) { return unit_next(lp->l_text, llength(lp), off); }
 inline int lprev(const LINE *lp, int off) { return unit_prev(lp->l_text, llength(lp), off); }
 
+// The code of the character at offset off < llength(lp): its code point
+// in UTF-8 mode when it is a valid character, else the byte.
+inline int char_code_at(const LINE *lp, int off) {
+    unsigned cp;
+    if (utf8_mode && utf8_decode(lp->l_text + off, llength(lp) - off, &cp) > 0) return (int)cp;
+    return lgetc(lp, off);
+}
+
 // Change the case of the character at offset off of lp in place (to 'U'
 // or 'L', see unit_case); returns its length, *changed telling whether it
 // changed.

@@ -17,7 +17,10 @@
 #include "edit/word.h"
 #include "base/strings.h"
 #include "fake_terminal.h"
+#include "macro/exec.h"
+#include "macro/eval.h"
 #include "search/search.h"
+#include "display/message.h"
 #include "terminal/term.h"
 #include "text/columns.h"
 #include "text/kill_ring.h"
@@ -407,5 +410,23 @@ TEST_F(Utf8, SearchAgreesWithAPlainScan) {
             ASSERT_EQ(got, TRUE);
             EXPECT_EQ(curwp->w_doto, want);  // dot at the start of the occurrence found
         }
+    }
+}
+
+// "$curchar" and the position report name the character at dot: its code
+// point in UTF-8 mode, its first byte in byte mode; setting "$curchar"
+// replaces the whole character.
+TEST_F(Utf8, CurrentCharacterIsACodePoint) {
+    const std::string e = "\xc3\xa9";
+    for (bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "bytes");
+        fresh(utf8, "a" + e + "b", 1);
+        EXPECT_EQ(std::string(gtenv("curchar")), utf8 ? "233" : "195");
+        showcpos(FALSE, 1);
+        EXPECT_NE(std::string(lastmesg).find(utf8 ? "char = 0xE9" : "char = 0xC3"), std::string::npos)
+            << lastmesg;
+        ASSERT_EQ(docmd("set $curchar 26085"), TRUE);  // U+65E5
+        EXPECT_EQ(norvik_test::lines_of(curbp)[0], utf8 ? "a\xe6\x97\xa5" "b" : "a\xe5\xa9" "b");
+        EXPECT_EQ(curwp->w_doto, 1);
     }
 }

@@ -45,6 +45,8 @@ std::vector<std::string> lines_of(const norvik::BUFFER *bp);
 std::vector<std::string> lines_of(const char *bname);
 // The lines of bp joined with "\n", no line end after the last.
 std::string text_of(const norvik::BUFFER *bp);
+// The text of a kill-ring slot as it is stored (line ends as CR).
+std::string slot_text(int slot);
 // The current kill-ring slot, its line ends (CR) shown as "\n".
 std::string kill_text();
 
