@@ -27,6 +27,7 @@
 #include "command/shell_commands.h"
 #include "display/message.h"
 #include "fake_terminal.h"
+#include "text_helpers.h"
 #include "files/crypt.h"
 #include "files/file.h"
 #include "files/fileio.h"
@@ -216,7 +217,7 @@ TEST_F(Files, InsertingPutsWholeLinesBeforeTheCursorLine) {
         type_text("top\rmiddle line");
         curwp->w_doto = 3;
         LINE *cursor_line = curwp->w_dotp;
-        yankflag = yank_at_start;
+        norvik_test::set_variable("$yankflag", yank_at_start ? "TRUE" : "FALSE");
         run({"^X^I", path("ins"), "^M"});
         EXPECT_EQ(text(), "top\none\ntwo\nthree\nmiddle line");
         EXPECT_EQ(line_text(curwp->w_markp[0]), "one");
