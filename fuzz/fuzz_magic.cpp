@@ -274,14 +274,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (char &c : pattern)
         if (c == '\n') c = '\r';
 
-    Flat flat;
-    for (char c : text) {
-        flat.ch.push_back(c == '\n' ? '\r' : (unsigned char)c);
-        flat.end.push_back(c == '\n');
-    }
-    flat.ch.push_back('\r');  // the last line's end
-    flat.end.push_back(true);
-
     // One editor for the whole run; each input gets the buffer afresh.
     static bool started = [] {
         norvik_test::start_editor();
@@ -299,6 +291,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         else
             linsert(1, (unsigned char)c);
     }
+    // The reference reads the text as the buffer holds it.
+    Flat flat;
+    for (LINE *lp = lforw(curbp->b_linep); lp != curbp->b_linep; lp = lforw(lp)) {
+        for (int i = 0; i < llength(lp); ++i) {
+            flat.ch.push_back(lgetc(lp, i));
+            flat.end.push_back(false);
+        }
+        flat.ch.push_back('\r');
+        flat.end.push_back(true);
+    }
+    if (flat.size() == 0) return 0;
     if (exact) curbp->b_mode |= MODE_EXACT;
     curbp->b_mode |= MODE_MAGIC;
     // Dot anywhere but on the header line.

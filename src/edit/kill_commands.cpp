@@ -15,8 +15,8 @@ int yank(int, int n) {
     // this after turning the ring.
     if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (n < 0) return FALSE;
-    int slot = kill_index;
-    if (kbufh[slot] == nullptr) {
+    int slot = kill_ring.current();
+    if (!kill_ring.holds_text(slot)) {
         last_size = 0;
         return TRUE;
     }
@@ -37,18 +37,14 @@ int yank(int, int n) {
             break;
         }
         last_size = 0;
-        for (KILL *kp = kbufh[slot]; kp != nullptr; kp = kp->d_next) {
-            int from = (kp == kbufh[slot]) ? kskip[slot] : 0;
-            int to = (kp == kbufp[slot]) ? kused[slot] : KBLOCK;
-            for (int k = from; k < to; ++k) {
-                unsigned char c = kp->d_chunk[k];
-                if (c == '\r')
-                    lnewline();
-                else
-                    linsert(1, c);
-                ++last_size;
-            }
-        }
+        kill_ring.each_byte(slot, [](unsigned char c) {
+            if (c == '\r')
+                lnewline();
+            else
+                linsert(1, c);
+            ++last_size;
+            return true;
+        });
     }
 
     if (yankflag) {
@@ -63,12 +59,12 @@ int yank(int, int n) {
 int cycle_ring(int f, int n) {
     if (f == FALSE || n <= 0) return TRUE;
     while (n-- > 0) {
-        int start = kill_index;
+        int start = kill_ring.current();
         int i = start;
         do {
             i = (i + NRING - 1) % NRING;
-        } while (kbufh[i] == nullptr && i != start);
-        kill_index = i;
+        } while (!kill_ring.holds_text(i) && i != start);
+        kill_ring.select(i);
     }
     return TRUE;
 }

@@ -268,13 +268,11 @@ char *xlat(const char *source, const char *lookup, const char *trans) {
 
 const char *getkill() {
     int out = 0;
-    int i = kill_index;
-    for (KILL *kp = kbufh[i]; kp != nullptr && out < NSTRING - 1; kp = kp->d_next) {
-        int from = kp == kbufh[i] ? kskip[i] : 0;
-        int to = kp == kbufp[i] ? kused[i] : KBLOCK;
-        for (int k = from; k < to && out < NSTRING - 1; ++k) kill_text[out++] = (char)kp->d_chunk[k];
-        if (kp == kbufp[i]) break;
-    }
+    kill_ring.each_byte(kill_ring.current(), [&](unsigned char c) {
+        if (out >= NSTRING - 1) return false;
+        kill_text[out++] = (char)c;
+        return true;
+    });
     kill_text[out] = '\0';
     return kill_text;
 }

@@ -16,19 +16,7 @@
 
 namespace norvik {
 
-char pat[NPAT];
-char tap[NPAT];
-char rpat[NPAT];
-int deltaf[256];
-int deltab[256];
-int patlenadd;
-int lastchfjump;
-int lastchbjump;
-LINE *matchline;
-int matchoff;
-int matchlen;
-char *patmatch;
-int searchtype;
+SearchState search_state;
 
 namespace {
 

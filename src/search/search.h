@@ -12,19 +12,40 @@ constexpr int SEARCH_REVERSE = 1;
 constexpr int POINT_BEGIN = 0;
 constexpr int POINT_END = 1;
 
-extern char pat[NPAT];      // "$search"; every writer calls setjtable after
-extern char tap[NPAT];      // pat reversed
-extern char rpat[NPAT];     // "$replace"
-extern int deltaf[256];     // forward skips, by unsigned byte
-extern int deltab[256];     // backward skips
-extern int patlenadd;       // strlen(pat) - 1
-extern int lastchfjump;     // skip after a failed forward candidate
-extern int lastchbjump;     // skip after a failed backward candidate
-extern LINE *matchline;     // start of the last match, in buffer order
-extern int matchoff;  // offset of the last match in matchline
-extern int matchlen;        // characters, a line end counting one
-extern char *patmatch;      // "$match": text of the last match or NULL
-extern int searchtype;      // "$searchpnt": 0, 1 or 2
+// The state of searching, one record: the patterns, the skip tables of
+// the plain scan and the last match. search_reset() gives it its start-up
+// values. The fields keep their inherited names, and the references below
+// reach them by those names alone.
+struct SearchState {
+    char pat[NPAT];      // "$search"; every writer calls setjtable after
+    char tap[NPAT];      // pat reversed
+    char rpat[NPAT];     // "$replace"
+    int deltaf[256];     // forward skips, by unsigned byte
+    int deltab[256];     // backward skips
+    int patlenadd;       // strlen(pat) - 1
+    int lastchfjump;     // skip after a failed forward candidate
+    int lastchbjump;     // skip after a failed backward candidate
+    LINE *matchline;     // start of the last match, in buffer order
+    int matchoff;        // offset of the last match in matchline
+    int matchlen;        // characters, a line end counting one
+    char *patmatch;      // "$match": text of the last match or NULL
+    int searchtype;      // "$searchpnt": 0, 1 or 2
+};
+extern SearchState search_state;  // owned by search/search.cpp
+
+inline char (&pat)[NPAT] = search_state.pat;
+inline char (&tap)[NPAT] = search_state.tap;
+inline char (&rpat)[NPAT] = search_state.rpat;
+inline int (&deltaf)[256] = search_state.deltaf;
+inline int (&deltab)[256] = search_state.deltab;
+inline int &patlenadd = search_state.patlenadd;
+inline int &lastchfjump = search_state.lastchfjump;
+inline int &lastchbjump = search_state.lastchbjump;
+inline LINE *&matchline = search_state.matchline;
+inline int &matchoff = search_state.matchoff;
+inline int &matchlen = search_state.matchlen;
+inline char *&patmatch = search_state.patmatch;
+inline int &searchtype = search_state.searchtype;
 
 // Start-up state: empty patterns, no match, tables for the empty pattern.
 void search_reset();

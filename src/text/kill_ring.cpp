@@ -8,16 +8,20 @@
 
 namespace norvik {
 
-int kill_index;
-KILL *kbufh[NRING];
-KILL *kbufp[NRING];
-int kused[NRING];
-int kskip[NRING];
+KillRingStore kill_ring;
 long last_size;
 
 namespace {
 
-void empty_slot(int i) {
+KILL *new_chunk() {
+    KILL *kp = (KILL *)std::malloc(sizeof(KILL));
+    if (kp == nullptr) mlwrite("%%Out of memory");
+    return kp;
+}
+
+}  // namespace
+
+void KillRingStore::empty_slot(int i) {
     KILL *kp = kbufh[i];
     while (kp != nullptr) {
         KILL *next = kp->d_next;
@@ -29,30 +33,21 @@ void empty_slot(int i) {
     kused[i] = KBLOCK;
 }
 
-KILL *new_chunk() {
-    KILL *kp = (KILL *)std::malloc(sizeof(KILL));
-    if (kp == nullptr) mlwrite("%%Out of memory");
-    return kp;
-}
-
-}  // namespace
-
-void kill_reset() {
+void KillRingStore::reset() {
     for (int i = 0; i < NRING; ++i) empty_slot(i);
     kill_index = 0;
-    last_size = 0;
 }
 
-void kdelete() {
+void KillRingStore::erase() {
     if (kbufh[kill_index] != nullptr) empty_slot(kill_index);
 }
 
-void next_kill() {
+void KillRingStore::advance() {
     kill_index = (kill_index + 1) % NRING;
-    kdelete();
+    erase();
 }
 
-int kinsert(int direct, int c) {
+int KillRingStore::insert(int direct, int c) {
     int i = kill_index;
     if (direct == 0) {
         if (kused[i] >= KBLOCK) {
@@ -85,5 +80,16 @@ int kinsert(int direct, int c) {
     }
     return TRUE;
 }
+
+void kill_reset() {
+    kill_ring.reset();
+    last_size = 0;
+}
+
+void kdelete() { kill_ring.erase(); }
+
+void next_kill() { kill_ring.advance(); }
+
+int kinsert(int direct, int c) { return kill_ring.insert(direct, c); }
 
 }  // namespace norvik

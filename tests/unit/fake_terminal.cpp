@@ -207,6 +207,14 @@ int f_takeunit(int unit) {
 
 FakeTerminal &fake() { return the_fake; }
 
+void FakeTerminal::resize(int new_rows, int new_cols) {
+    rows = new_rows;
+    cols = new_cols;
+    grid.resize((size_t)rows, std::string((size_t)cols, ' '));
+    for (std::string &r : grid) r.resize((size_t)cols, ' ');
+    if (norvik::resize_hook != nullptr) norvik::resize_hook(rows - 1, cols);
+}
+
 void FakeTerminal::install() {
     using namespace norvik;
     term.t_margin = 8;

@@ -41,6 +41,9 @@ struct FakeTerminal {
     void type(const std::string &bytes);
     // The bytes sent since the last call.
     std::string take_output();
+    // The window changes size: what the terminal shows is cut or padded
+    // with blanks, and the editor hears of it as from the real driver.
+    void resize(int new_rows, int new_cols);
 };
 
 // Row r as the terminal shows it now (what was written there since the

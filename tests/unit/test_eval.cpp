@@ -29,7 +29,6 @@ namespace {
 
 class Eval : public norvik_test::EditorTest {
 protected:
-
     // The value of the first token of expr, its arguments taken from the
     // tokens after it; "<none>" when it cannot be evaluated.
     std::string value(const std::string &expr) {
@@ -244,7 +243,7 @@ TEST_F(Eval, KillRingText) {
 }
 
 TEST_F(Eval, ListOfFunctions) {
-    popflag = FALSE;  // shown in a window, not paged
+    norvik_test::set_variable("$popflag", "FALSE");  // shown in a window, not paged
     ASSERT_EQ(desfunc(FALSE, 1), TRUE);
     BUFFER *bp = bfind("Function list", FALSE, 0);
     ASSERT_NE(bp, nullptr);

@@ -20,22 +20,13 @@
 
 using namespace norvik;
 using norvik_test::fake;
+using norvik_test::slot_text;
 
 namespace {
 
-std::string slot_text(int i) {
-    std::string s;
-    for (KILL *kp = kbufh[i]; kp != nullptr; kp = kp->d_next) {
-        int from = kp == kbufh[i] ? kskip[i] : 0;
-        int to = kp == kbufp[i] ? kused[i] : KBLOCK;
-        s.append(reinterpret_cast<const char *>(kp->d_chunk) + from, to - from);
-    }
-    return s;
-}
-
 int chunk_count(int i) {
     int n = 0;
-    for (KILL *kp = kbufh[i]; kp != nullptr; kp = kp->d_next) ++n;
+    for (const KILL *kp = kill_ring.first_chunk(i); kp != nullptr; kp = kp->d_next) ++n;
     return n;
 }
 
@@ -43,7 +34,6 @@ std::string buffer_text() { return norvik_test::text_of(curbp); }
 
 class KillRing : public norvik_test::EditorTest {
 protected:
-
     // Text in the current buffer with dot at its start.
     void text(const char *s) {
         ASSERT_EQ(linstr(s), TRUE);
@@ -59,28 +49,28 @@ protected:
 
 TEST_F(KillRing, ForwardBytesFillWholeChunks) {
     for (int i = 0; i < 600; ++i) ASSERT_EQ(kinsert(0, 'a' + i % 26), TRUE);
-    EXPECT_EQ(chunk_count(kill_index), 3);
-    EXPECT_EQ(kskip[kill_index], 0);
-    EXPECT_EQ(kused[kill_index], 100);
+    EXPECT_EQ(chunk_count(kill_ring.current()), 3);
+    EXPECT_EQ(kill_ring.skipped(kill_ring.current()), 0);
+    EXPECT_EQ(kill_ring.used(kill_ring.current()), 100);
     std::string want;
     for (int i = 0; i < 600; ++i) want += (char)('a' + i % 26);
-    EXPECT_EQ(slot_text(kill_index), want);
+    EXPECT_EQ(slot_text(kill_ring.current()), want);
 }
 
 TEST_F(KillRing, BackwardBytesGrowTheFrontAndAForwardByteStartsANewChunk) {
     ASSERT_EQ(kinsert(1, 'c'), TRUE);
     ASSERT_EQ(kinsert(1, 'b'), TRUE);
     ASSERT_EQ(kinsert(1, 'a'), TRUE);
-    int i = kill_index;
+    int i = kill_ring.current();
     EXPECT_EQ(chunk_count(i), 1);
-    EXPECT_EQ(kskip[i], 247);
-    EXPECT_EQ(kbufh[i]->d_chunk[247], 'a');
-    EXPECT_EQ(kbufh[i]->d_chunk[249], 'c');
+    EXPECT_EQ(kill_ring.skipped(i), 247);
+    EXPECT_EQ(kill_ring.first_chunk(i)->d_chunk[247], 'a');
+    EXPECT_EQ(kill_ring.first_chunk(i)->d_chunk[249], 'c');
     EXPECT_EQ(slot_text(i), "abc");
 
     ASSERT_EQ(kinsert(0, 'd'), TRUE);
     EXPECT_EQ(chunk_count(i), 2);
-    EXPECT_EQ(kused[i], 1);
+    EXPECT_EQ(kill_ring.used(i), 1);
     for (int k = 0; k < 300; ++k) ASSERT_EQ(kinsert(1, 'z'), TRUE);
     EXPECT_EQ(slot_text(i), std::string(300, 'z') + "abcd");
 
@@ -146,12 +136,12 @@ TEST_F(KillRing, KillsFollowingEachOtherShareOneSlot) {
     for (const auto &c : cases) {
         ASSERT_TRUE(norvik_test::start_editor());
         text("one\rtwo\rthree");
-        int first = kill_index;
+        int first = kill_ring.current();
         run(c.keys);
         std::vector<std::string> got;
         for (int k = 1; k <= NRING; ++k) {
             int i = (first + k) % NRING;
-            if (kbufh[i] != nullptr) got.push_back(slot_text(i));
+            if (kill_ring.holds_text(i)) got.push_back(slot_text(i));
         }
         for (std::string &s : got)
             for (char &ch : s)
@@ -206,7 +196,7 @@ TEST_F(KillRing, WithYankflagDotStaysAtTheStartOfTheYankedText) {
         for (char ch : std::string("old")) kinsert(0, ch);
         next_kill();
         for (char ch : std::string("new\r")) kinsert(0, ch);
-        yankflag = TRUE;
+        norvik_test::set_variable("$yankflag", "TRUE");
         run(c.keys);
         EXPECT_EQ(buffer_text(), c.text);
         EXPECT_EQ(curwp->w_dotp, lforw(curbp->b_linep));
@@ -216,20 +206,20 @@ TEST_F(KillRing, WithYankflagDotStaysAtTheStartOfTheYankedText) {
 
 TEST_F(KillRing, CycleRingSkipsEmptySlots) {
     kinsert(0, 'a');
-    int a = kill_index;
+    int a = kill_ring.current();
     EXPECT_EQ(cycle_ring(TRUE, 5), TRUE);
-    EXPECT_EQ(kill_index, a) << "only one slot holds text";
+    EXPECT_EQ(kill_ring.current(), a) << "only one slot holds text";
     for (int i = 0; i < 3; ++i) next_kill();
     kinsert(0, 'b');
-    int b = kill_index;
+    int b = kill_ring.current();
     EXPECT_EQ(cycle_ring(FALSE, 1), TRUE);
-    EXPECT_EQ(kill_index, b) << "no argument, no motion";
+    EXPECT_EQ(kill_ring.current(), b) << "no argument, no motion";
     EXPECT_EQ(cycle_ring(TRUE, 0), TRUE);
-    EXPECT_EQ(kill_index, b);
+    EXPECT_EQ(kill_ring.current(), b);
     EXPECT_EQ(cycle_ring(TRUE, 1), TRUE);
-    EXPECT_EQ(kill_index, a);
+    EXPECT_EQ(kill_ring.current(), a);
     EXPECT_EQ(cycle_ring(TRUE, 3), TRUE);
-    EXPECT_EQ(kill_index, b);
+    EXPECT_EQ(kill_ring.current(), b);
 }
 
 TEST_F(KillRing, DeleteKillRingEmptiesEverySlot) {
@@ -237,13 +227,13 @@ TEST_F(KillRing, DeleteKillRingEmptiesEverySlot) {
         next_kill();
         kinsert(0, 'x');
     }
-    int where = kill_index;
+    int where = kill_ring.current();
     run({"M-^Y", "^Y"});
-    EXPECT_EQ(kill_index, where);
+    EXPECT_EQ(kill_ring.current(), where);
     for (int i = 0; i < NRING; ++i) {
-        EXPECT_EQ(kbufh[i], nullptr);
-        EXPECT_EQ(kused[i], KBLOCK);
-        EXPECT_EQ(kskip[i], 0);
+        EXPECT_FALSE(kill_ring.holds_text(i));
+        EXPECT_EQ(kill_ring.used(i), KBLOCK);
+        EXPECT_EQ(kill_ring.skipped(i), 0);
     }
     EXPECT_EQ(buffer_text(), "");
     EXPECT_EQ(yank(FALSE, 1), TRUE);
@@ -274,11 +264,11 @@ TEST_F(KillRing, ReplacingTheLineKillsItsOldText) {
         ASSERT_TRUE(norvik_test::start_editor());
         text("one\rtwo\rthree");
         forwline(FALSE, c.line);
-        int before = kill_index;
+        int before = kill_ring.current();
         ASSERT_EQ(putctext(c.value), TRUE);
         EXPECT_EQ(buffer_text(), c.text) << c.value;
         EXPECT_EQ(getlinenum(curbp, curwp->w_dotp), c.dot_line) << c.value;
         EXPECT_EQ(curwp->w_doto, 0);
-        EXPECT_EQ(kill_index, (before + 1) % NRING);
+        EXPECT_EQ(kill_ring.current(), (before + 1) % NRING);
     }
 }

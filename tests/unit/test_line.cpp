@@ -389,13 +389,7 @@ TEST_F(Lines, AMegabyteLineSurvivesInsertionJoiningAndDeletion) {
     EXPECT_EQ(buffer_lines(curbp), std::vector<std::string>{std::string(mb, 'b')});
     EXPECT_EQ(curwp->w_doto, 0);
     EXPECT_EQ(fx.w[2]->w_marko[0], 0);
-    std::string killed;
-    for (KILL *kp = kbufh[kill_index]; kp != nullptr; kp = kp->d_next) {
-        int from = kp == kbufh[kill_index] ? kskip[kill_index] : 0;
-        int to = kp == kbufp[kill_index] ? kused[kill_index] : KBLOCK;
-        killed.append(reinterpret_cast<const char *>(kp->d_chunk) + from, to - from);
-    }
-    EXPECT_EQ(killed, std::string(mb / 2, 'a') + "X" + std::string(mb / 2, 'a'));
+    EXPECT_EQ(norvik_test::slot_text(kill_ring.current()), std::string(mb / 2, 'a') + "X" + std::string(mb / 2, 'a'));
 
     ASSERT_EQ(ldelete(mb, FALSE), TRUE);
     EXPECT_EQ(buffer_lines(curbp), std::vector<std::string>{""});

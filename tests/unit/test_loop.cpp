@@ -29,7 +29,6 @@ std::string buffer_text() { return norvik_test::text_of(curbp); }
 
 class Loop : public norvik_test::EditorTest {
 protected:
-
     // Run the keys, then leave through the end of the script.
     int run(const std::vector<std::string> &keys) {
         fake().keys(keys);
@@ -187,7 +186,7 @@ TEST_F(Loop, SpacePastTheFillColumnRunsTheWrapHook) {
         ASSERT_TRUE(norvik_test::start_editor());
         linstr(c.line.c_str());
         curbp->b_mode |= c.mode;
-        fillcol = c.fill;
+        norvik_test::set_variable("$fillcol", std::to_string(c.fill));
         wraphook = {0, BIND_FUNC, {count_wrap}};
         wrap_calls = 0;
         execute(c.c, TRUE, c.n);

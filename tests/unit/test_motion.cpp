@@ -41,7 +41,6 @@ void put_dot(long line, int off) {
 
 class Motion : public norvik_test::EditorTest {
 protected:
-
     void fresh(const char *text) {
         ASSERT_TRUE(norvik_test::start_editor());
         ASSERT_EQ(linstr(text), TRUE);
@@ -133,7 +132,7 @@ TEST_F(Motion, GoalColumnMapsToTheCharacterCoveringIt) {
         EXPECT_EQ(getgoal(curwp->w_dotp), c.off) << c.text << " goal " << c.goal;
     }
     fresh("\tabc");
-    tabsize = 4;
+    norvik_test::set_variable("$hardtab", "4");
     curgoal = 4;
     EXPECT_EQ(getgoal(curwp->w_dotp), 1) << "tab stops follow $hardtab";
 }
@@ -168,7 +167,7 @@ TEST_F(Motion, PagingMovesTheTopLine) {
     fresh(text.c_str());
     curwp->w_ntrows = 24;
     curwp->w_linep = curwp->w_dotp;
-    overlap = 20;
+    norvik_test::set_variable("$overlap", "20");
     forwpage(FALSE, 1);
     EXPECT_EQ(dot().line, 5) << "$overlap is honoured";
 }
@@ -228,7 +227,7 @@ TEST_F(Motion, ParagraphsByBlankLinesIndentsAndFormatterLines) {
     };
     for (const auto &c : cases) {
         fresh(text);
-        std::snprintf(fmtlead, sizeof fmtlead, "%s", c.fmt);
+        norvik_test::set_variable("$fmtlead", c.fmt);
         put_dot(c.from.line, c.from.off);
         for (const Dot &want : c.stops) {
             EXPECT_EQ(c.forward ? gotoeop(FALSE, 1) : gotobop(FALSE, 1), TRUE);

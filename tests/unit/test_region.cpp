@@ -148,7 +148,7 @@ TEST_F(Region, KillAndCopyFillTheKillRing) {
         fresh("|abc\ndef\n", "abc\n|def\n");
         run(c.keys);
         EXPECT_EQ(kill_text(), c.kill) << ::testing::PrintToString(c.keys);
-        kill_index = (kill_index + NRING - 1) % NRING;
+        kill_ring.select((kill_ring.current() + NRING - 1) % NRING);
         EXPECT_EQ(kill_text(), c.before) << ::testing::PrintToString(c.keys);
     }
 }

@@ -34,14 +34,17 @@ std::string text_of(const BUFFER *bp) {
     return s;
 }
 
-std::string kill_text() {
+std::string slot_text(int slot) {
     std::string s;
-    int i = kill_index;
-    for (KILL *kp = kbufh[i]; kp != nullptr; kp = kp->d_next) {
-        int from = kp == kbufh[i] ? kskip[i] : 0;
-        int to = kp == kbufp[i] ? kused[i] : KBLOCK;
-        s.append(reinterpret_cast<const char *>(kp->d_chunk) + from, to - from);
-    }
+    kill_ring.each_byte(slot, [&](unsigned char c) {
+        s += (char)c;
+        return true;
+    });
+    return s;
+}
+
+std::string kill_text() {
+    std::string s = slot_text(kill_ring.current());
     for (char &c : s)
         if (c == '\r') c = '\n';
     return s;
@@ -118,7 +121,7 @@ void set_mark(const std::string &marked) {
 }
 
 void set_variable(const std::string &name, const std::string &value) {
-    ASSERT_EQ(docmd(("set " + name + " " + value).c_str()), TRUE) << name << " " << value;
+    ASSERT_EQ(docmd(("set " + name + " \"" + value + "\"").c_str()), TRUE) << name << " " << value;
 }
 
 void EditorTest::SetUp() { ASSERT_TRUE(start_editor()); }

@@ -1,0 +1,3 @@
+insert-string "script"
+write-file out
+0 exit-vedra

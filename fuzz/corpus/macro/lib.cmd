@@ -1,0 +1,4 @@
+set %who "world"
+store-procedure greet
+  insert-string "hello, "
+!endm
