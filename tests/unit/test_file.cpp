@@ -881,9 +881,13 @@ TEST_F(Files, ASaveKilledAnywhereLeavesTheOldFileOrTheNew) {
             writeout(path("f").c_str(), "w");
             _exit(0);
         }
-        if (!at_write) usleep((useconds_t)(save_us * 3 / 2 * point / timed));
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
+        if (!at_write) {
+            usleep((useconds_t)(save_us * 3 / 2 * point / timed));
+            kill(child, SIGKILL);
+        }
+        int wstatus = 0;
+        waitpid(child, &wstatus, 0);
+        ASSERT_TRUE(WIFSIGNALED(wstatus) || !at_write) << "point " << point << " was not reached";
         std::string now = get("f");
         ASSERT_TRUE(now == old_text || now == new_text) << "point " << point << ": " << now.size() << " bytes";
     }
