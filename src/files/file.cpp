@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/interrupt.h"
 #include "base/message.h"
 #include "base/strings.h"
 #include "command/bind.h"
@@ -75,6 +76,18 @@ void link_after(LINE *prev, LINE *lp) {
     lp->l_bp = prev;
     prev->l_fp = lp;
     next->l_bp = lp;
+}
+
+// The size of a file being read, for its progress; 0 when unknown.
+long long file_size(const char *fname) {
+    struct stat st;
+    return stat(fname, &st) == 0 && S_ISREG(st.st_mode) ? (long long)st.st_size : 0;
+}
+
+long long count_lines(const BUFFER *bp) {
+    long long n = 0;
+    for (LINE *lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp)) ++n;
+    return n;
 }
 
 // What a summary says after the line count of a buffer written or read
@@ -332,7 +345,8 @@ int readin(const char *fname, int lockfl) {
 
     int status = bclear(bp);
     if (status != TRUE) return status;
-    bp->b_flag &= ~(BUF_INVISIBLE | BUF_CHANGED);
+    // A fresh read: whatever cut the last one short is history.
+    bp->b_flag &= ~(BUF_INVISIBLE | BUF_CHANGED | BUF_TRUNCATED);
     bytecopy(bp->b_fname, name, NFILEN - 1);
 
     execkey(&readhook, FALSE, 1);
@@ -353,6 +367,8 @@ int readin(const char *fname, int lockfl) {
         LINE *prev = lback(bp->b_linep);
         int nline = 0;
         int nbytes;
+        Progress progress("Reading file");
+        long long done = 0;
         while ((status = ffgetline(&nbytes)) == FIO_SUCCESS) {
             LINE *lp = lcarve((const unsigned char *)ffline(), nbytes);
             if (lp == nullptr) {
@@ -362,7 +378,12 @@ int readin(const char *fname, int lockfl) {
             }
             link_after(lback(bp->b_linep), lp);
             ++nline;
+            done += nbytes + 1;
+            if (interrupted()) status = FIO_ABORTED;
+            if (status == FIO_ABORTED) break;
+            if (progress.due()) progress.show(done, file_size(name));
         }
+        progress.finish();
         // A file cut short by an error keeps the ends of today.
         if (status == FIO_END) bp->b_crlf = ffreadcrlf();
         ffclose();
@@ -417,6 +438,8 @@ int ifile(const char *fname) {
     }
     int nline = 0;
     int nbytes;
+    Progress progress("Inserting file");
+    long long done = 0;
     while ((status = ffgetline(&nbytes)) == FIO_SUCCESS) {
         LINE *lp = lcarve((const unsigned char *)ffline(), nbytes);
         if (lp == nullptr) {
@@ -427,7 +450,12 @@ int ifile(const char *fname) {
         link_after(wp->w_dotp, lp);
         wp->w_dotp = lp;
         ++nline;
+        done += nbytes + 1;
+        if (interrupted()) status = FIO_ABORTED;
+        if (status == FIO_ABORTED) break;
+        if (progress.due()) progress.show(done, file_size(fname));
     }
+    progress.finish();
     ffclose();
     undo_lines_added(bp, prev, nline);
     wp->w_markp[0] = lforw(wp->w_markp[0]);
@@ -517,11 +545,20 @@ int writeout(const char *fname, const char *mode) {
     mlwrite("[Writing...]");
     crlfflag = bp->b_crlf;
     int nline = 0;
+    Progress progress("Writing");
     for (LINE *lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp)) {
         status = ffputline((const char *)lp->l_text, llength(lp));
         if (status != FIO_SUCCESS) break;
         ++nline;
+        // Only a write through a temporary file can stop half-way: the
+        // file itself is then left as it was.
+        if (safe && interrupted()) {
+            status = FIO_ABORTED;
+            break;
+        }
+        if (progress.due()) progress.show(nline, count_lines(bp));
     }
+    progress.finish();
     if (safe && status == FIO_SUCCESS) {
         // The text must be on the disk, with the old file's owner and
         // bits, before the new name can take the old one's place.
@@ -551,9 +588,13 @@ int writeout(const char *fname, const char *mode) {
         mlwrite("%s", msg);
     } else if (safe) {
         ffremove(tname);
-        say_unchanged();
+        if (status == FIO_ABORTED)
+            interrupt_abort();
+        else
+            say_unchanged();
     }
     keyboard_on();
+    if (status == FIO_ABORTED) return ABORT;
     return status == FIO_SUCCESS ? TRUE : FALSE;
 }
 
