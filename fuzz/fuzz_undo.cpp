@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     auto pick = [&](int n) { return pos < size ? (int)(data[pos++] % (unsigned)n) : 0; };
     undo_test::Session s = undo_test::make_session(pick);
     std::string fault = undo_test::run_session(s);
+    norvik_test::fake().take_output();  // what was sent is not kept from run to run
     if (!fault.empty()) {
         std::fprintf(stderr, "%s\n", fault.c_str());
         std::abort();

@@ -7,6 +7,10 @@ constexpr int FALSE = 0;
 constexpr int TRUE = 1;
 constexpr int ABORT = 2;
 
+// A command: f tells whether a count was given, n is the count; it
+// returns TRUE, FALSE or ABORT.
+using CommandFn = int (*)(int f, int n);
+
 constexpr int NSTRING = 128;  // tokens, answers, patterns, messages (127 usable)
 constexpr int NFILEN = 256;   // file names (255 usable)
 constexpr int NBUFN = 32;     // buffer names (31 usable)

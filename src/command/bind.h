@@ -5,8 +5,6 @@
 
 namespace norvik {
 
-using CommandFn = int (*)(int f, int n);
-
 constexpr int BIND_NONE = 0;
 constexpr int BIND_FUNC = 1;
 constexpr int BIND_BUFFER = 2;

@@ -243,6 +243,7 @@ int editor_start(int argc, char **argv) {
     dirscan_reset();
     cpending = FALSE;
     lastkey = 0;
+    xpos = ypos = 0;  // no mouse event yet (a restart in a test forgets the last)
     if (vtinit() != TRUE || loop_state.eexitflag) {
         loop_state.eexitval = 1;
         return FALSE;

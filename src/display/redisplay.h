@@ -22,7 +22,7 @@ struct VIDEO {
     CELL v_text[1];  // t_mcol cells, allocated with the record
 };
 
-extern int vtrow, vtcol, taboff;  // vtputc position; tab offset of the row
+extern int vtcol, taboff;  // vtputc column (its row is vtmove's); tab offset of the row
 extern int ttrow, ttcol;  // the terminal cursor, -1 when unknown
 extern int currow, curcol;  // dot's screen row and display column
 extern int lbound;  // first column shown of a line scrolled sideways

@@ -394,6 +394,15 @@ int newsize(int f, int n) {
     return TRUE;
 }
 
+void terminal_redraw() {
+    bool message = mpresf;
+    char text[NSTRING];
+    bytecopy(text, lastmesg, NSTRING - 1);
+    sgarbf = TRUE;
+    update(TRUE);
+    if (message) mlwrite("%s", text);
+}
+
 void terminal_resized(int nrow, int ncol) {
     // Whatever stood on the message line (a prompt and its answer so far)
     // comes back after the redraw, with the cursor after it.

@@ -32,6 +32,8 @@ int wpopup(BUFFER *bp);
 // The terminal is now nrow + 1 lines by ncol columns: the displayed
 // screen is fitted to it and redrawn (other screens when next shown).
 void terminal_resized(int nrow, int ncol);
+// Draw the whole terminal again, keeping what the message line shows.
+void terminal_redraw();
 int getwpos();
 int getcwnum();
 int gettwnum();

@@ -25,6 +25,7 @@
 #include "files/crypt.h"
 #include "files/fileio.h"
 #include "files/lock.h"
+#include "files/recover.h"
 #include "host/dirscan.h"
 #include "macro/exec.h"
 #include "prompt/prompt.h"
@@ -288,6 +289,7 @@ void files_reset() {
     tmpseed = 0;
     ffreset();
     lock_reset();
+    recover_init();
 }
 
 int file_lock_check(const char *fname) { return lockchk(fname); }
@@ -389,6 +391,13 @@ int readin(const char *fname, int lockfl) {
         ffclose();
         undo_read(bp, prev, nline);
         show_summary("Read ", status, nline, bp, form_note(bp));
+        // Work of an earlier run that ended without saving: only said,
+        // nothing is read or removed.
+        if (const char *rec = newer_recovery(name)) {
+            char msg[NSTRING];
+            std::snprintf(msg, sizeof msg, "[Newer recovery file: %s]", rec);
+            mlwrite("%s", msg);
+        }
     }
     keyboard_on();
 
@@ -513,6 +522,79 @@ int getfile(const char *fname, int lockfl) {
     return readin(name, lockfl);
 }
 
+namespace {
+
+// Whether we belong to group gid.
+bool in_group(gid_t gid) {
+    if (gid == getegid()) return true;
+    gid_t groups[256];
+    int n = getgroups(256, groups);
+    for (int i = 0; i < n; ++i)
+        if (groups[i] == gid) return true;
+    return false;
+}
+
+// A new file made by us could not stand in for the old one: it has other
+// names (hard links), or an owner or group we cannot give a file.
+bool needs_in_place(const struct stat &st) {
+    if (st.st_nlink > 1) return true;
+    if (geteuid() == 0) return false;
+    return st.st_uid != geteuid() || !in_group(st.st_gid);
+}
+
+// Every line of bp through the open output; the count goes to nline.
+// Write the lines of bp, showing the progress of a long write. Only a
+// write to a temporary file (can_stop) gives way to the abort key
+// (FIO_ABORTED): the file itself is then left as it was.
+int put_buffer(BUFFER *bp, int *nline, bool can_stop = false) {
+    *nline = 0;
+    Progress progress("Writing");
+    int status = FIO_SUCCESS;
+    for (LINE *lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp)) {
+        status = ffputline((const char *)lp->l_text, llength(lp));
+        if (status != FIO_SUCCESS) break;
+        ++*nline;
+        if (can_stop && interrupted()) {
+            status = FIO_ABORTED;
+            break;
+        }
+        if (progress.due()) progress.show(*nline, count_lines(bp));
+    }
+    progress.finish();
+    return status;
+}
+
+// Rewrite target itself with the buffer: the text is all in memory, and
+// it is forced to the disk after. A disk too full to take it is found out
+// before the old text is cut away.
+int write_in_place(BUFFER *bp, const char *target, int *nline) {
+    long long need = 0;
+    for (LINE *lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp)) need += llength(lp) + 2;
+    struct stat st;
+    if (stat(target, &st) == 0 && !ffroom(target, need - (long long)st.st_size)) {
+        mlwrite("%%Not enough space to rewrite the file in place, file unchanged");
+        return FIO_ERROR;
+    }
+    if (cipher_reset(bp) != TRUE) return FIO_ERROR;
+    int status = ffwopen(target, "w");
+    if (status != FIO_SUCCESS) return status;
+    mlwrite("[Writing...]");
+    status = put_buffer(bp, nline);
+    if (status == FIO_SUCCESS) status = ffsync();
+    int cstatus = ffclose();
+    if (status == FIO_SUCCESS) status = cstatus;
+    // Part of the old text may be gone by now: the buffer keeps it all.
+    if (status != FIO_SUCCESS) {
+        if (fferrno() != 0)
+            mlwrite("%s: %s, file incomplete", fferror(), std::strerror(fferrno()));
+        else
+            mlwrite("%s, file incomplete", fferror());
+    }
+    return status;
+}
+
+}  // namespace
+
 int writeout(const char *fname, const char *mode) {
     char name[NFILEN];
     bytecopy(name, fname, NFILEN - 1);
@@ -525,45 +607,53 @@ int writeout(const char *fname, const char *mode) {
 
     // The replacement goes where the name leads, so a symbolic link
     // stays a link to the rewritten file. Only a regular file is
-    // replaced: a device or a pipe is written to in place.
+    // replaced: a device or a pipe is written to in place. A file that a
+    // new one could not replace whole (see needs_in_place) is rewritten in
+    // place too, as is one in a directory that takes no new files.
     char target[PATH_MAX];
     bool safe = ssave && mode[0] == 'w' && fresolve(name, target, (int)sizeof target) &&
                 fregular(target);
+    bool in_place = safe && stat(target, &old) == 0 && needs_in_place(old);
+    if (in_place) safe = false;
 
     int status = cipher_reset(bp);
     if (status != TRUE) return status;
 
     keyboard_off();
-    char tname[PATH_MAX];
-    status = safe ? open_temp(target, tname, (int)sizeof tname) : ffwopen(name, mode);
-    if (status != FIO_SUCCESS) {
-        if (safe) say_unchanged();
-        keyboard_on();
-        return FALSE;
-    }
-
-    mlwrite("[Writing...]");
     crlfflag = bp->b_crlf;
+    char tname[PATH_MAX];
     int nline = 0;
-    Progress progress("Writing");
-    for (LINE *lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp)) {
-        status = ffputline((const char *)lp->l_text, llength(lp));
-        if (status != FIO_SUCCESS) break;
-        ++nline;
-        // Only a write through a temporary file can stop half-way: the
-        // file itself is then left as it was.
-        if (safe && interrupted()) {
-            status = FIO_ABORTED;
-            break;
+    if (safe) {
+        status = open_temp(target, tname, (int)sizeof tname);
+        if (status != FIO_SUCCESS && (fferrno() == EACCES || fferrno() == EPERM)) {
+            safe = false;
+            in_place = true;
+        } else if (status != FIO_SUCCESS) {
+            say_unchanged();
+        } else {
+            mlwrite("[Writing...]");
+            status = put_buffer(bp, &nline, true);
+            // The text must be on the disk, with all the old file's
+            // attributes, before the new name can take the old one's place.
+            if (status == FIO_SUCCESS) status = ffsync();
+            if (status == FIO_SUCCESS && !ffkeepattrs(target)) {
+                // The new file cannot carry them all (an extended
+                // attribute refused, say).
+                ffclose();
+                ffremove(tname);
+                safe = false;
+                in_place = true;
+            }
         }
-        if (progress.due()) progress.show(nline, count_lines(bp));
     }
-    progress.finish();
-    if (safe && status == FIO_SUCCESS) {
-        // The text must be on the disk, with the old file's owner and
-        // bits, before the new name can take the old one's place.
-        status = ffsync();
-        if (status == FIO_SUCCESS) ffkeepattrs(target);
+    if (in_place) {
+        status = write_in_place(bp, target, &nline);
+    } else if (!safe) {
+        status = ffwopen(name, mode);
+        if (status == FIO_SUCCESS) {
+            mlwrite("[Writing...]");
+            status = put_buffer(bp, &nline);
+        }
     }
     int cstatus = ffclose();
     crlfflag = FALSE;

@@ -1,8 +1,8 @@
 // Questions on the message line: yes/no, strings and names with completion.
 #pragma once
 
+#include "base/limits.h"
 #include "base/settings.h"  // the settings once declared here
-#include "command/bind.h"
 #include "text/records.h"
 
 namespace norvik {

@@ -9,6 +9,7 @@ int revexist = 0;
 int eolexist = 1;
 int gfcolor = 7, gbcolor = 0;
 void (*resize_hook)(int nrow, int ncol);
+void (*redraw_hook)();
 int (*typahead_fn)() = tty_typahead;
 int (*takeunit_fn)(int unit) = tty_takeunit;
 

@@ -65,6 +65,8 @@ constexpr int TERM_COST_EEOL = 0;     // t_eeol
 constexpr int TERM_COST_ERASECH = 1;  // t_erasech(n)
 constexpr int TERM_COST_REPEAT = 2;   // t_repeat(c, n), the character included
 constexpr int TERM_COST_REV = 3;      // t_rev(n): standout on (n = 1) or off (n = 0)
+constexpr int TERM_COST_INSERT = 4;   // t_insch(n)
+constexpr int TERM_COST_DELETE = 5;   // t_delch(n)
 
 extern TERM term;  // the driver in use
 
@@ -94,6 +96,9 @@ constexpr int TERM_MAXCOLS = 2000;
 // resize or a resume): nrow is the new message-line row, ncol the width,
 // both within the limits above. The display sets it.
 extern void (*resize_hook)(int nrow, int ncol);
+// Called by the driver when the terminal's contents are unknown (after a
+// stop from outside): everything is drawn again. The display sets it.
+extern void (*redraw_hook)();
 
 constexpr int NCOLORS = 16;
 extern const char *const cname[NCOLORS];  // colour names, by number

@@ -3,18 +3,24 @@
 // is going away. The termcap driver is the only user.
 #pragma once
 
+#include <csignal>
+
 namespace norvik {
 
 // Save the line settings of standard input and switch to raw mode: no
-// CR/LF translation, no flow control (^S and ^Q are keys), no signals from
+// CR/LF translation of input, no flow control (^S and ^Q are keys), no signals from
 // keys, no line editing, no echo; output processing stays on; reads wait
-// for one byte. On failure returns -1 with "Cannot TCGETA: <error>" (or
+// for one byte; a line feed is sent as it is (no carriage return added).
+// On failure returns -1 with "Cannot TCGETA: <error>" (or
 // TCSETA) in err and the line untouched.
 int tty_raw(char *err, int errlen);
 // Put the saved settings back; -1 when that fails.
 int tty_restore();
 // Raw mode is in force (set by tty_raw, cleared by tty_restore).
 bool tty_is_raw();
+// In raw mode, the control character c ('\n', '\r' or '\t') reaches the
+// terminal as it is, not translated by output processing.
+bool tty_sends_plain(char c);
 
 // One byte, waiting as long as it takes; -1 when the terminal is gone
 // (end of file, hang-up) or the read failed.
@@ -39,16 +45,38 @@ int tty_speed();
 // the terminal refused them.
 int tty_write(const char *buf, int n);
 
-// From now on SIGHUP and SIGTERM write `text` (what puts the terminal's
-// modes back), restore the saved settings when raw mode is on, and end the
-// process with status 1. A signal that was ignored when the process
-// started stays ignored. `text` is copied; later calls replace it.
+// From now on the signals are handled:
+// - SIGHUP, SIGTERM, SIGQUIT, SIGXFSZ and the faults (SIGSEGV, SIGBUS,
+//   SIGABRT, SIGFPE, SIGILL) end the editor: tty_signal_save runs (once),
+//   `text` (what puts the terminal's modes back) is written and the saved
+//   settings restored when raw mode is on, tty_signal_cleanup and
+//   tty_signal_report run, and the process ends with status 1, or for a
+//   fault by the signal itself. SIGXFSZ while tty_writing_file is set only
+//   makes that write fail.
+// - SIGINT from outside counts as the abort key typed (^G in the input).
+// - SIGTSTP from outside puts the terminal back before the stop; after it,
+//   or after any stop (SIGCONT), raw mode is set again and tty_resumed runs
+//   between reads.
+// - SIGPIPE makes the write fail instead of ending the editor.
+// A signal that was ignored when the process started stays ignored.
+// `text` is copied; later calls replace it.
 void tty_catch_signals(const char *text, int len);
-// Run by the hang-up and terminate handlers after the terminal is put back
-// and before the process ends; it may call only async-signal-safe functions.
+// The hooks of the ending signals; they may call only async-signal-safe
+// functions. Save runs before the terminal is put back, cleanup and
+// report after it.
+extern void (*volatile tty_signal_save)();
 extern void (*volatile tty_signal_cleanup)();
-// Run between reads after the terminal window changed size.
+extern void (*volatile tty_signal_report)();
+// Set while a file is being written.
+extern volatile sig_atomic_t tty_writing_file;
+// The terminal is gone for good (a read failed): the ending signals are
+// blocked, then the work of one is done (save, terminal, cleanup, report),
+// short of ending the process, which is the caller's.
+void tty_lost();
+// Run between reads after the terminal window changed size, and after the
+// editor was continued from a stop.
 extern void (*tty_resized)();
+extern void (*tty_resumed)();
 // The terminal window's size now; false when it cannot be told.
 bool tty_window_size(int *rows, int *cols);
 

@@ -192,7 +192,7 @@ int put_room(int n, int c, const unsigned char *s) {
             return FALSE;
         }
         undo_add_line(lp1, false);
-        undo_insert(lp1, 0, n, c, s);
+        undo_insert(lp1, 0, n);
         lp->l_used = n;
         fill(lp->l_text);
         link_before(lp, lp1);
@@ -214,14 +214,14 @@ int put_room(int n, int c, const unsigned char *s) {
             if (size < 0) mlabort("%%Out of memory");
             return FALSE;
         }
-        undo_insert(lp1, doto, n, c, s);
+        undo_insert(lp1, doto, n);
         lp2->l_used = used;
         std::memcpy(lp2->l_text, lp1->l_text, (size_t)doto);
         std::memcpy(lp2->l_text + doto + n, lp1->l_text + doto, (size_t)(lp1->l_used - doto));
         link_in_place(lp1, lp2);
         free_line(lp1);  // its references move below
     } else {
-        undo_insert(lp1, doto, n, c, s);
+        undo_insert(lp1, doto, n);
         lp2 = lp1;
         std::memmove(lp2->l_text + doto + n, lp2->l_text + doto, (size_t)(lp2->l_used - doto));
         lp2->l_used = used;

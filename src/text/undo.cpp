@@ -19,35 +19,70 @@ namespace {
 // A run of self-inserted characters ends a step after this many.
 constexpr int TYPING_RUN = 32;
 
+// The records of a step. What text went away is kept as it goes (in the
+// step's text, in record order); what came in is still in the buffer, and
+// is copied (into the step's redo text) only when the step is undone.
+// Whole lines are kept as a 4-byte length and the bytes of each.
 enum class Op : unsigned char {
-    Insert,     // text went into line `line` at `off`
-    Delete,     // text left line `line` at `off`
-    Set,        // `len` bytes at `off` overwritten: old and new byte pairs
+    Insert,     // `len` bytes went into line `line` at `off`
+    Delete,     // `len` bytes left line `line` at `off`
+    Replace,    // `len` bytes at `off` gave way to `len2` others
+    Set,        // `len` bytes at `off` overwritten in place: old and new byte pairs
     Split,      // line `line` broke in two at `off`
     Join,       // line `line` (then `off` bytes long) took in the next line
-    AddLines,   // `len` whole lines went in as lines `line`...
-    DropLines,  // `len` whole lines went out from line `line`
+    AddLines,   // `len` whole lines, `len2` bytes as kept, went in as lines `line`...
+    DropLines,  // or went out from line `line`
 };
 
-// The text of a lines record: each line as a 4-byte length and its bytes.
 struct Rec {
-    long line;
-    size_t pos;  // where its text starts in the step's text
+    int line;  // a buffer of more lines would take far more memory than there is
     int off;
     int len;
+    int len2;
     Op op;
 };
 
+// Bytes of the step's text (what went away) that belong to r.
+size_t old_size(const Rec &r) {
+    switch (r.op) {
+    case Op::Delete:
+    case Op::Replace:
+        return (size_t)r.len;
+    case Op::Set:
+        return 2 * (size_t)r.len;
+    case Op::DropLines:
+        return (size_t)r.len2;
+    default:
+        return 0;
+    }
+}
+
+// Bytes of the redo text (what came in) that belong to r.
+size_t new_size(const Rec &r) {
+    switch (r.op) {
+    case Op::Insert:
+        return (size_t)r.len;
+    case Op::Replace:
+    case Op::AddLines:
+        return (size_t)r.len2;
+    default:
+        return 0;
+    }
+}
+
 struct Step {
-    std::vector<Rec> recs;
+    std::deque<Rec> recs;  // a deque: a replace-all's records grow without copying
     std::string text;
+    std::string redo;   // what came in, while the step is undone (last record first)
     long dot_line = 0;  // dot before the step
     int dot_off = 0;
     long end_line = 0;  // dot after it
     int end_off = 0;
     bool typing = false;  // a run of self-inserted characters
     bool lines = false;   // it broke or joined lines (a run of typing ends)
-    long cost() const { return (long)(recs.size() * sizeof(Rec) + text.size() + sizeof(Step)); }
+    // Memory held: the records, the texts, the step itself and the first
+    // block and map of its deque.
+    long bytes = (long)sizeof(Step) + 576;
 };
 
 }  // namespace
@@ -72,6 +107,11 @@ struct UndoHistory {
     // it can have moved.
     LINE *cline = nullptr;
     long cno = 0;
+    // The line of the last change and its number, while no line has come
+    // or gone since: a change there needs no counting.
+    LINE *memo_lp = nullptr;
+    long memo_no = 0;
+    Rec *tail = nullptr;  // the open step's last record, while it may grow
     long top = -1;  // lines hidden above a narrowing, -1 until counted
     unsigned long typing_serial = 0;
     int typing_count = 0;
@@ -212,6 +252,13 @@ void close_step(UndoHistory *h) {
     h->open = false;
     h->lost = false;
     h->noted_by_record = false;
+    h->tail = nullptr;
+}
+
+// The line numbers known so far may no longer hold.
+void forget_lines(UndoHistory *h) {
+    h->cline = nullptr;
+    h->memo_lp = nullptr;
 }
 
 void close_steps() {
@@ -220,6 +267,7 @@ void close_steps() {
 }
 
 void clear_steps(UndoHistory *h) {
+    h->tail = nullptr;
     h->steps.clear();
     h->cur = 0;
     h->open = false;
@@ -249,11 +297,11 @@ Step *step_for(BUFFER *bp) {
         note_unchanged(h);
         h->noted_by_record = true;
     }
-    if (h->open) return &h->steps[h->cur - 1];
+    if (h->open) return &h->steps.back();
 
     // A new change: what was undone can no longer be redone.
     while (h->steps.size() > h->cur) {
-        h->bytes -= h->steps.back().cost();
+        h->bytes -= h->steps.back().bytes;
         h->steps.pop_back();
     }
     if (h->clean_known && h->clean_step > h->cur) h->clean_known = false;
@@ -270,11 +318,19 @@ Step *step_for(BUFFER *bp) {
     Step &s = h->steps.back();
     s.dot_line = index_of(h, lp);
     s.dot_off = off;
-    h->bytes += s.cost();
+    h->bytes += s.bytes;
     ++h->cur;
     h->open = true;
     listed_open(h);
     return &s;
+}
+
+// The open step cannot be kept: the history goes, and nothing is recorded
+// until the next command. The changes made meanwhile move lines unseen.
+void lose_step(UndoHistory *h) {
+    clear_steps(h);
+    forget_lines(h);
+    h->lost = true;
 }
 
 // After a record went in: keep the history under the cap, the oldest
@@ -282,7 +338,7 @@ Step *step_for(BUFFER *bp) {
 void enforce_cap(UndoHistory *h) {
     while (h->bytes > undo_cap && h->steps.size() > 1) {
         const Step &old = h->steps.front();
-        h->bytes -= old.cost();
+        h->bytes -= old.bytes;
         if (h->clean_known) {
             if (h->clean_step == 0 || (h->clean_step == 1 && h->clean_recs != old.recs.size()))
                 h->clean_known = false;
@@ -292,34 +348,28 @@ void enforce_cap(UndoHistory *h) {
         h->steps.pop_front();
         --h->cur;
     }
-    if (h->bytes > undo_cap) {
-        clear_steps(h);
-        h->lost = true;
-    }
+    if (h->bytes > undo_cap) lose_step(h);
 }
 
 Rec *last_rec(Step *s) { return s->recs.empty() ? nullptr : &s->recs.back(); }
 
-void add_rec(UndoHistory *h, Step *s, Op op, long line, int off, int len, const void *text,
-             size_t size) {
-    s->recs.push_back(Rec{line, s->text.size(), off, len, op});
-    s->text.append((const char *)text, size);
-    h->bytes += (long)(sizeof(Rec) + size);
-    enforce_cap(h);
+// A record with no text yet: the caller appends it (and counts it).
+void add_rec(Step *s, Op op, long line, int off, int len) {
+    s->recs.push_back(Rec{(int)line, off, len, 0, op});
+    s->bytes += (long)sizeof(Rec);
 }
 
-void grow_rec(UndoHistory *h, Rec *r, Step *s, int len, const void *text, size_t size) {
-    r->len += len;
-    s->text.append((const char *)text, size);
-    h->bytes += (long)size;
-    enforce_cap(h);
+// Text that went away, for the last record.
+void add_text(Step *st, const unsigned char *s, int n) {
+    st->text.append((const char *)s, (size_t)n);
+    st->bytes += n;
 }
 
-void append_lines_text(std::string &out, LINE *lp, long count) {
+void append_lines(std::string *to, LINE *lp, long count) {
     for (; count > 0; --count, lp = lforw(lp)) {
         uint32_t len = (uint32_t)llength(lp);
-        out.append((const char *)&len, sizeof len);
-        out.append((const char *)lp->l_text, len);
+        to->append((const char *)&len, sizeof len);
+        to->append((const char *)lp->l_text, len);
     }
 }
 
@@ -328,18 +378,37 @@ void record_lines(BUFFER *bp, Op op, LINE *first, long count, bool backward_only
     Step *s = step_for(bp);
     if (s == nullptr) return;
     UndoHistory *h = bp->b_undo;
+    long size = 0;
+    LINE *lp = first;
+    for (long i = 0; i < count; ++i, lp = lforw(lp)) size += (long)sizeof(uint32_t) + llength(lp);
+    if (size > undo_cap) {  // never kept: no copy is made
+        lose_step(h);
+        return;
+    }
     long no = index_of(h, first, backward_only);
+    if (no > INT_MAX - count) {
+        lose_step(h);
+        return;
+    }
     keep_before(h, first, no);
-    std::string text;
-    append_lines_text(text, first, count);
+    h->memo_lp = nullptr;
+    long before = s->bytes;
     Rec *r = last_rec(s);
     // Lines going one after another at the same place (a fill taking the
     // old paragraph out) make one record.
-    if (r != nullptr && r->op == op && op == Op::DropLines && r->line == no) {
-        grow_rec(h, r, s, (int)count, text.data(), text.size());
-        return;
+    if (r == nullptr || r->op != op || op != Op::DropLines || r->line != no) {
+        add_rec(s, op, no, 0, 0);
+        r = &s->recs.back();
     }
-    add_rec(h, s, op, no, 0, (int)count, text.data(), text.size());
+    r->len += (int)count;
+    r->len2 += (int)size;
+    if (op == Op::DropLines) {
+        append_lines(&s->text, first, count);
+        s->bytes += size;
+    }
+    h->tail = nullptr;
+    h->bytes += s->bytes - before;
+    enforce_cap(h);
 }
 
 // Replay, on curbp in curwp, nothing being recorded.
@@ -353,24 +422,19 @@ bool put_dot(UndoHistory *h, long no, int off) {
     return true;
 }
 
-uint32_t line_len_at(const std::string &text, size_t pos) {
-    uint32_t len;
-    std::memcpy(&len, text.data() + pos, sizeof len);
-    return len;
-}
-
-// Put back the lines of a lines record as lines no, no + 1, ...
-bool insert_lines(UndoHistory *h, const Step &s, const Rec &r) {
+// Put the lines of a lines record (kept at text) in as lines no, no + 1, ...
+bool insert_lines(UndoHistory *h, const unsigned char *text, const Rec &r) {
     if (!put_dot(h, r.line, 0)) return false;
-    size_t pos = r.pos;
+    size_t pos = 0;
     for (int i = 0; i < r.len; ++i) {
-        uint32_t len = line_len_at(s.text, pos);
+        uint32_t len;
+        std::memcpy(&len, text + pos, sizeof len);
         pos += sizeof len;
         LINE *next = curwp->w_dotp;
         if (lnewline() != TRUE) return false;
         curwp->w_dotp = lback(next);
         curwp->w_doto = 0;
-        if (linsert_bytes((const unsigned char *)s.text.data() + pos, (int)len) != TRUE) return false;
+        if (linsert_bytes(text + pos, (int)len) != TRUE) return false;
         pos += len;
         curwp->w_dotp = lforw(curwp->w_dotp);
         curwp->w_doto = 0;
@@ -378,39 +442,51 @@ bool insert_lines(UndoHistory *h, const Step &s, const Rec &r) {
     return true;
 }
 
-bool delete_lines(UndoHistory *h, const Step &s, const Rec &r) {
+bool delete_lines(UndoHistory *h, const Rec &r) {
     if (!put_dot(h, r.line, 0)) return false;
-    long total = 0;
-    size_t pos = r.pos;
-    for (int i = 0; i < r.len; ++i) {
-        uint32_t len = line_len_at(s.text, pos);
-        pos += sizeof len + len;
-        total += (long)len + 1;
-    }
+    // The text and one line end per line.
+    long total = (long)r.len2 - (long)sizeof(uint32_t) * r.len + r.len;
     return ldelete(total, FALSE) == TRUE;
 }
 
-bool write_bytes(UndoHistory *h, const Step &s, const Rec &r, bool redo) {
+bool write_bytes(UndoHistory *h, const unsigned char *pairs, const Rec &r, bool redo) {
     LINE *lp = locate(h, r.line);
     if (lp == nullptr || lp == h->bp->b_linep || r.off + r.len > llength(lp)) return false;
-    for (int i = 0; i < r.len; ++i) lputc(lp, r.off + i, (unsigned char)s.text[r.pos + 2 * (size_t)i + (redo ? 1 : 0)]);
+    for (int i = 0; i < r.len; ++i) lputc(lp, r.off + i, pairs[2 * i + (redo ? 1 : 0)]);
     lchange(WIN_HARD);
     curwp->w_dotp = lp;
     curwp->w_doto = r.off;
     return true;
 }
 
-bool apply(UndoHistory *h, const Step &s, const Rec &r, bool redo) {
-    const unsigned char *text = (const unsigned char *)s.text.data() + r.pos;
-    bool insert = (r.op == Op::Insert) == redo;
+// Before undoing r: what it brought in goes to the step's redo text.
+void keep_new(UndoHistory *h, Step &s, const Rec &r) {
+    size_t before = s.redo.size();
+    if (r.op == Op::AddLines) {
+        append_lines(&s.redo, locate(h, r.line), r.len);
+    } else if (r.op == Op::Insert || r.op == Op::Replace) {
+        LINE *lp = locate(h, r.line);
+        s.redo.append((const char *)lp->l_text + r.off, new_size(r));
+    }
+    s.bytes += (long)(s.redo.size() - before);
+    h->bytes += (long)(s.redo.size() - before);
+}
+
+// Apply r backwards (old: its share of the step's text) or forwards (young:
+// its share of the redo text).
+bool apply(UndoHistory *h, const Rec &r, const unsigned char *old, const unsigned char *young, bool redo) {
     switch (r.op) {
     case Op::Insert:
     case Op::Delete:
         if (!put_dot(h, r.line, r.off)) return false;
-        if (insert) return linsert_bytes(text, r.len) == TRUE;
+        if ((r.op == Op::Insert) == redo) return linsert_bytes(redo ? young : old, r.len) == TRUE;
         return ldelete(r.len, FALSE) == TRUE;
+    case Op::Replace:
+        if (!put_dot(h, r.line, r.off)) return false;
+        if (ldelete(redo ? r.len : r.len2, FALSE) != TRUE) return false;
+        return (redo ? linsert_bytes(young, r.len2) : linsert_bytes(old, r.len)) == TRUE;
     case Op::Set:
-        return write_bytes(h, s, r, redo);
+        return write_bytes(h, old, r, redo);
     case Op::Split:
     case Op::Join: {
         bool split = (r.op == Op::Split) == redo;
@@ -420,7 +496,8 @@ bool apply(UndoHistory *h, const Step &s, const Rec &r, bool redo) {
     }
     case Op::AddLines:
     case Op::DropLines:
-        return ((r.op == Op::AddLines) == redo) ? insert_lines(h, s, r) : delete_lines(h, s, r);
+        if ((r.op == Op::AddLines) == redo) return insert_lines(h, redo ? young : old, r);
+        return delete_lines(h, r);
     }
     return false;
 }
@@ -434,6 +511,7 @@ bool fits(const Rec &r, bool redo, long top, long *vis) {
     switch (r.op) {
     case Op::Insert:
     case Op::Delete:
+    case Op::Replace:
     case Op::Set:
         return no < end;
     case Op::Split:
@@ -504,14 +582,38 @@ int one_step(UndoHistory *h, bool redo) {
         return FALSE;
     }
     replaying = true;
+    h->memo_lp = nullptr;  // lines come and go unrecorded
+    h->tail = nullptr;
     bool ok = true;
     size_t n = s.recs.size();
-    for (size_t i = 0; i < n && ok; ++i) ok = apply(h, s, s.recs[redo ? i : n - 1 - i], redo);
+    // Undoing walks the records from the last, keeping what each brought
+    // in; redoing walks them from the first, that text read back from its
+    // end.
+    size_t pos = redo ? 0 : s.text.size();
+    size_t young = redo ? s.redo.size() : 0;
+    for (size_t i = 0; i < n && ok; ++i) {
+        const Rec &r = s.recs[redo ? i : n - 1 - i];
+        if (redo) {
+            young -= new_size(r);
+        } else {
+            pos -= old_size(r);
+            keep_new(h, s, r);
+        }
+        const unsigned char *old = (const unsigned char *)s.text.data() + pos;
+        ok = apply(h, r, old, (const unsigned char *)s.redo.data() + young, redo);
+        if (redo) pos += old_size(r);
+    }
+    if (ok && redo) {
+        h->bytes -= (long)s.redo.size();
+        s.bytes -= (long)s.redo.size();
+        s.redo.clear();
+        s.redo.shrink_to_fit();
+    }
     replaying = false;
     if (!ok) {
         // The text and the history no longer agree: the history goes.
         clear_steps(h);
-        h->cline = nullptr;
+        forget_lines(h);
         mlwrite("[Undo history lost]");
         return FALSE;
     }
@@ -530,82 +632,140 @@ int one_step(UndoHistory *h, bool redo) {
 
 }  // namespace
 
-void undo_insert(LINE *lp, int off, int n, int c, const unsigned char *s) {
-    if (n <= 0) return;
-    Step *st = step_for(curbp);
-    if (st == nullptr) return;
+namespace {
+
+// Where a change of curbp's line lp is recorded: its step (opened if need
+// be) and the line's number. False when nothing is recorded now.
+struct At {
+    UndoHistory *h;
+    Step *st;
+    long no;
+    long cost;  // the step's cost before the record
+};
+
+bool record_at(LINE *lp, At *at) {
     UndoHistory *h = curbp->b_undo;
-    long no = index_of(h, lp);
-    keep_before(h, lp, no);
-    Rec *r = last_rec(st);
-    std::string bytes = s != nullptr ? std::string((const char *)s, (size_t)n) : std::string((size_t)n, (char)c);
-    if (r != nullptr && r->op == Op::Insert && r->line == no && r->off + r->len == off) {
-        grow_rec(h, r, st, n, bytes.data(), bytes.size());
-        return;
+    at->st = h != nullptr && h->open && !replaying ? &h->steps.back() : step_for(curbp);
+    if (at->st == nullptr) return false;
+    h = curbp->b_undo;
+    at->h = h;
+    if (lp == h->memo_lp) {
+        at->no = h->memo_no;
+    } else {
+        at->no = index_of(h, lp);
+        if (at->no >= INT_MAX) {
+            lose_step(h);
+            return false;
+        }
+        keep_before(h, lp, at->no);
+        // Not the header: inserting there makes a line in front of it.
+        h->memo_lp = lp != curbp->b_linep ? lp : nullptr;
+        h->memo_no = at->no;
     }
-    add_rec(h, st, Op::Insert, no, off, n, bytes.data(), bytes.size());
+    at->cost = at->st->bytes;
+    return true;
+}
+
+// The record is in: the history's size follows, and is kept under the cap.
+// lines: it brought or took lines, so the line numbers known may be off.
+void recorded(const At &at, bool lines = false) {
+    if (lines) at.h->memo_lp = nullptr;
+    at.h->tail = &at.st->recs.back();
+    at.h->bytes += at.st->bytes - at.cost;
+    if (at.h->bytes > undo_cap) enforce_cap(at.h);
+}
+
+}  // namespace
+
+namespace {
+
+[[gnu::noinline]] void insert_recorded(LINE *lp, int off, int n) {
+    At at;
+    if (n <= 0 || !record_at(lp, &at)) return;
+    Rec *r = last_rec(at.st);
+    // A string going in byte by byte at a new place, a replacement after
+    // what it replaces: one record.
+    if (r != nullptr && r->line == at.no && r->op == Op::Insert && r->off + r->len == off) {
+        r->len += n;
+    } else if (r != nullptr && r->line == at.no && r->op == Op::Delete && r->off == off) {
+        r->op = Op::Replace;
+        r->len2 = n;
+    } else if (r != nullptr && r->line == at.no && r->op == Op::Replace && r->off + r->len2 == off) {
+        r->len2 += n;
+    } else {
+        add_rec(at.st, Op::Insert, at.no, off, n);
+    }
+    recorded(at);
+}
+
+}  // namespace
+
+void undo_insert(LINE *lp, int off, int n) {
+    // Typing, or a replacement going in byte by byte: the bytes go on where
+    // the last record's did, on the same line, and only that record grows.
+    UndoHistory *h = curbp->b_undo;
+    Rec *r = h != nullptr ? h->tail : nullptr;
+    if (r != nullptr && lp == h->memo_lp && r->line == h->memo_no && n > 0) {
+        if (r->op == Op::Insert && r->off + r->len == off) {
+            r->len += n;
+            return;
+        }
+        if (r->op == Op::Replace && r->off + r->len2 == off) {
+            r->len2 += n;
+            return;
+        }
+    }
+    insert_recorded(lp, off, n);
 }
 
 void undo_delete(LINE *lp, int off, int n) {
-    if (n <= 0) return;
-    Step *st = step_for(curbp);
-    if (st == nullptr) return;
-    UndoHistory *h = curbp->b_undo;
-    long no = index_of(h, lp);
-    keep_before(h, lp, no);
-    Rec *r = last_rec(st);
-    if (r != nullptr && r->op == Op::Delete && r->line == no && r->off == off) {
-        grow_rec(h, r, st, n, lp->l_text + off, (size_t)n);
-        return;
-    }
-    add_rec(h, st, Op::Delete, no, off, n, lp->l_text + off, (size_t)n);
+    At at;
+    if (n <= 0 || !record_at(lp, &at)) return;
+    Rec *r = last_rec(at.st);
+    if (r != nullptr && r->op == Op::Delete && r->line == at.no && r->off == off)
+        r->len += n;  // deleting forward
+    else
+        add_rec(at.st, Op::Delete, at.no, off, n);
+    add_text(at.st, lp->l_text + off, n);
+    recorded(at);
 }
 
 void undo_set(LINE *lp, int off, int c) {
-    if (lgetc(lp, off) == (unsigned char)c) return;
-    Step *st = step_for(curbp);
-    if (st == nullptr) return;
-    UndoHistory *h = curbp->b_undo;
-    long no = index_of(h, lp);
-    keep_before(h, lp, no);
+    At at;
+    if (lgetc(lp, off) == (unsigned char)c || !record_at(lp, &at)) return;
+    Rec *r = last_rec(at.st);
+    if (r != nullptr && r->op == Op::Set && r->line == at.no && r->off + r->len == off)
+        ++r->len;
+    else
+        add_rec(at.st, Op::Set, at.no, off, 1);
     unsigned char pair[2] = {lgetc(lp, off), (unsigned char)c};
-    Rec *r = last_rec(st);
-    if (r != nullptr && r->op == Op::Set && r->line == no && r->off + r->len == off) {
-        grow_rec(h, r, st, 1, pair, 2);
-        return;
-    }
-    add_rec(h, st, Op::Set, no, off, 1, pair, 2);
+    add_text(at.st, pair, 2);
+    recorded(at);
 }
 
 void undo_split(LINE *lp, int off) {
-    Step *st = step_for(curbp);
-    if (st == nullptr) return;
-    UndoHistory *h = curbp->b_undo;
-    long no = index_of(h, lp);
-    keep_before(h, lp, no);
-    st->lines = true;  // before add_rec, which may drop the step
-    add_rec(h, st, Op::Split, no, off, 0, nullptr, 0);
+    At at;
+    if (!record_at(lp, &at)) return;
+    at.st->lines = true;
+    add_rec(at.st, Op::Split, at.no, off, 0);
+    recorded(at, true);
 }
 
 void undo_join(LINE *lp) {
-    Step *st = step_for(curbp);
-    if (st == nullptr) return;
-    UndoHistory *h = curbp->b_undo;
-    long no = index_of(h, lp);
-    keep_before(h, lp, no);
-    st->lines = true;
-    add_rec(h, st, Op::Join, no, llength(lp), 0, nullptr, 0);
+    At at;
+    if (!record_at(lp, &at)) return;
+    at.st->lines = true;
+    add_rec(at.st, Op::Join, at.no, llength(lp), 0);
+    recorded(at, true);
 }
 
 void undo_add_line(LINE *before, bool line_end) {
-    Step *st = step_for(curbp);
-    if (st == nullptr) return;
-    UndoHistory *h = curbp->b_undo;
-    long no = index_of(h, before);
-    keep_before(h, before, no);
-    uint32_t zero = 0;
-    if (line_end) st->lines = true;
-    add_rec(h, st, Op::AddLines, no, 0, 1, &zero, sizeof zero);
+    At at;
+    if (!record_at(before, &at)) return;
+    if (line_end) at.st->lines = true;
+    add_rec(at.st, Op::AddLines, at.no, 0, 1);
+    at.st->recs.back().len2 = (int)sizeof(uint32_t);  // the empty line, as it will be kept
+    recorded(at, true);
 }
 
 void undo_drop_lines(BUFFER *bp, LINE *first, long count) {
@@ -621,7 +781,7 @@ void undo_cleared(BUFFER *bp) {
         if (bp->b_undo != nullptr) {
             drop_from_open_list(bp->b_undo);
             clear_steps(bp->b_undo);
-            bp->b_undo->cline = nullptr;
+            forget_lines(bp->b_undo);
             bp->b_undo->lost = false;
         }
         return;
@@ -653,12 +813,15 @@ void undo_note_unchanged(BUFFER *bp) {
 void undo_line_freed(const LINE *lp) {
     if (lp == start_lp) start_lp = nullptr;
     for (BUFFER *bp = bheadp; bp != nullptr; bp = bp->b_bufp)
-        if (bp->b_undo != nullptr && bp->b_undo->cline == lp) bp->b_undo->cline = nullptr;
+        if (bp->b_undo != nullptr) {
+            if (bp->b_undo->cline == lp) bp->b_undo->cline = nullptr;
+            if (bp->b_undo->memo_lp == lp) bp->b_undo->memo_lp = nullptr;
+        }
 }
 
 void undo_narrowed(BUFFER *bp) {
     if (bp->b_undo == nullptr) return;
-    bp->b_undo->cline = nullptr;
+    forget_lines(bp->b_undo);
     bp->b_undo->top = -1;
 }
 
@@ -702,9 +865,10 @@ void undo_typing_begin() {
     if (h == nullptr || h->open || h->lost || group_depth > 0 || h->cur == 0 ||
         h->cur != h->steps.size())
         return;
-    const Step &s = h->steps.back();
+    Step &s = h->steps.back();
     if (s.typing && !s.lines && h->typing_serial + 1 == serial && h->typing_count < TYPING_RUN) {
         h->open = true;
+        h->tail = s.recs.empty() ? nullptr : &s.recs.back();
         listed_open(h);
     }
 }

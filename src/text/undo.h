@@ -15,7 +15,7 @@
 namespace norvik {
 
 // Recording, from the line primitives, on curbp, before the change.
-void undo_insert(LINE *lp, int off, int n, int c, const unsigned char *s);  // s null: n times c
+void undo_insert(LINE *lp, int off, int n);  // n bytes go in at off
 void undo_delete(LINE *lp, int off, int n);  // n bytes within the line
 void undo_set(LINE *lp, int off, int c);     // one byte overwritten in place
 void undo_split(LINE *lp, int off);          // lp breaks in two at off

@@ -187,7 +187,7 @@ class Bind : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(norvik_test::start_editor());
-        popflag = FALSE;  // list buffers in windows: no paging keys needed
+        norvik_test::set_variable("$popflag", "FALSE");  // list buffers in windows: no paging keys needed
     }
     void TearDown() override {
         norvik_test::stop_editor();

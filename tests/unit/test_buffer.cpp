@@ -65,7 +65,7 @@ TEST_F(Buffers, NewBuffersGoInByteOrderOfName) {
 }
 
 TEST_F(Buffers, ANewBufferIsEmptyAndTakesTheGlobalModes) {
-    gmode = MODE_WRAP | MODE_EXACT;
+    norvik_test::set_variable("$gmode", std::to_string(MODE_WRAP | MODE_EXACT));
     BUFFER *bp = bfind("fresh", TRUE, BUF_INVISIBLE);
     ASSERT_NE(bp, nullptr);
     EXPECT_EQ(lforw(bp->b_linep), bp->b_linep);
@@ -283,7 +283,7 @@ TEST_F(Buffers, TheBufferListLaysOutFixedColumns) {
     f->b_mode = MODE_VIEW | MODE_REP;
     BUFFER *longname = bfind("a-rather-long-buffer-name", TRUE, 0);
     std::snprintf(longname->b_fname, NFILEN, "f");
-    gmode = MODE_CMODE;
+    norvik_test::set_variable("$gmode", std::to_string(MODE_CMODE));
 
     ASSERT_EQ(makelist(FALSE), TRUE);
     EXPECT_EQ(lines_of(blistp), (std::vector<std::string>{

@@ -5,6 +5,7 @@
 #include "command/loop.h"
 #include "edit/motion.h"
 #include "fake_terminal.h"
+#include "text_helpers.h"
 #include "text/columns.h"
 #include "text/line.h"
 
@@ -41,7 +42,7 @@ TEST_F(Columns, ColumnOfDotAndOfAnOffset) {
         EXPECT_EQ(findcol(curwp->w_dotp, c.off), c.col);
     }
     line("a\tb");
-    tabsize = 4;
+    norvik_test::set_variable("$hardtab", "4");
     curwp->w_doto = 3;
     EXPECT_EQ(getccol(FALSE), 5);
     EXPECT_EQ(findcol(curwp->w_dotp, 99), 5) << "an offset past the end counts the whole line";

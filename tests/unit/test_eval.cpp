@@ -244,7 +244,7 @@ TEST_F(Eval, KillRingText) {
 }
 
 TEST_F(Eval, ListOfFunctions) {
-    popflag = FALSE;  // shown in a window, not paged
+    norvik_test::set_variable("$popflag", "FALSE");  // shown in a window, not paged
     ASSERT_EQ(desfunc(FALSE, 1), TRUE);
     BUFFER *bp = bfind("Function list", FALSE, 0);
     ASSERT_NE(bp, nullptr);

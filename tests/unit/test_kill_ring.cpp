@@ -197,7 +197,7 @@ TEST_F(KillRing, WithYankflagDotStaysAtTheStartOfTheYankedText) {
         for (char ch : std::string("old")) kinsert(0, ch);
         next_kill();
         for (char ch : std::string("new\r")) kinsert(0, ch);
-        yankflag = TRUE;
+        norvik_test::set_variable("$yankflag", "TRUE");
         run(c.keys);
         EXPECT_EQ(buffer_text(), c.text);
         EXPECT_EQ(curwp->w_dotp, lforw(curbp->b_linep));

@@ -187,7 +187,7 @@ TEST_F(Loop, SpacePastTheFillColumnRunsTheWrapHook) {
         ASSERT_TRUE(norvik_test::start_editor());
         linstr(c.line.c_str());
         curbp->b_mode |= c.mode;
-        fillcol = c.fill;
+        norvik_test::set_variable("$fillcol", std::to_string(c.fill));
         wraphook = {0, BIND_FUNC, {count_wrap}};
         wrap_calls = 0;
         execute(c.c, TRUE, c.n);

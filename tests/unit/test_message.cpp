@@ -8,6 +8,7 @@
 #include "display/message.h"
 #include "display/redisplay.h"
 #include "fake_terminal.h"
+#include "text_helpers.h"
 #include "terminal/term.h"
 
 using namespace norvik;
@@ -85,7 +86,7 @@ TEST_F(Message, LongMessagesAreCutOnScreenAndInLastmesg) {
 TEST_F(Message, DiscmdOffKeepsTheLineAndLastmesg) {
     start();
     mlwrite("first");
-    discmd = FALSE;
+    norvik_test::set_variable("$discmd", "FALSE");
     fake().take_output();
     mlwrite("second %d", 2);
     mlerase();

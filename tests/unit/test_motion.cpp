@@ -133,7 +133,7 @@ TEST_F(Motion, GoalColumnMapsToTheCharacterCoveringIt) {
         EXPECT_EQ(getgoal(curwp->w_dotp), c.off) << c.text << " goal " << c.goal;
     }
     fresh("\tabc");
-    tabsize = 4;
+    norvik_test::set_variable("$hardtab", "4");
     curgoal = 4;
     EXPECT_EQ(getgoal(curwp->w_dotp), 1) << "tab stops follow $hardtab";
 }
@@ -168,7 +168,7 @@ TEST_F(Motion, PagingMovesTheTopLine) {
     fresh(text.c_str());
     curwp->w_ntrows = 24;
     curwp->w_linep = curwp->w_dotp;
-    overlap = 20;
+    norvik_test::set_variable("$overlap", "20");
     forwpage(FALSE, 1);
     EXPECT_EQ(dot().line, 5) << "$overlap is honoured";
 }

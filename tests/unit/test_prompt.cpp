@@ -37,7 +37,7 @@ class Prompt : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(norvik_test::start_editor());
-        popflag = FALSE;  // the list goes into a window: no paging key needed
+        norvik_test::set_variable("$popflag", "FALSE");  // the list goes into a window: no paging key needed
     }
     void TearDown() override { norvik_test::stop_editor(); }
 };
@@ -93,7 +93,7 @@ TEST_F(Prompt, RuboutErasesEveryColumn) {
 
 TEST_F(Prompt, NoEchoAndNoPrompt) {
     char buf[128];
-    disinp = FALSE;
+    norvik_test::set_variable("$disinp", "FALSE");
     fake().take_output();
     fake().keys({"secret", "^M"});
     EXPECT_EQ(mlreply("Key: ", buf, 128), TRUE);
@@ -101,13 +101,13 @@ TEST_F(Prompt, NoEchoAndNoPrompt) {
     std::string out = fake().take_output();
     EXPECT_NE(out.find("Key: "), std::string::npos);
     EXPECT_EQ(out.find("secret"), std::string::npos);
-    disinp = TRUE;
+    norvik_test::set_variable("$disinp", "TRUE");
 
-    discmd = FALSE;
+    norvik_test::set_variable("$discmd", "FALSE");
     fake().keys({"x", "^M"});
     EXPECT_EQ(mlreply("Hidden: ", buf, 128), TRUE);
     EXPECT_EQ(fake().take_output().find("Hidden"), std::string::npos);
-    discmd = TRUE;
+    norvik_test::set_variable("$discmd", "TRUE");
 }
 
 TEST_F(Prompt, ArgumentsFromTheCommandLine) {
@@ -168,7 +168,7 @@ TEST_F(Prompt, CommandNames) {
     };
     for (const CompleteCase &c : cases) {
         ASSERT_TRUE(norvik_test::start_editor());
-        popflag = FALSE;
+        norvik_test::set_variable("$popflag", "FALSE");
         fake().keys(c.keys);
         char *got = complete(": ", nullptr, COMPLETE_COMMAND, NSTRING);
         std::string what = ::testing::PrintToString(c.keys);
@@ -341,12 +341,13 @@ TEST_F(FilePrompt, HomeAndVariableExpansion) {
     EXPECT_EQ(ask({"$", "/", "^M"}), "$/");  // too short to name a variable
 
     // A value that would not fit the answer is not cut: beep, no change.
-    setenv("NORVIK_TEST_DIR", ("/" + std::string(140, 'v')).c_str(), 1);
+    setenv("NORVIK_TEST_DIR", ("/" + std::string(300, 'v')).c_str(), 1);
     EXPECT_EQ(ask({"$NORVIK_TEST_DIR", "/", "^M"}), "$NORVIK_TEST_DIR");
-    setenv("HOME", ("/" + std::string(126, 'h')).c_str(), 1);  // no room for the "/"
+    // (A file answer holds up to NFILEN - 1 characters.)
+    setenv("HOME", ("/" + std::string(NFILEN - 2, 'h')).c_str(), 1);  // no room for the "/"
     EXPECT_EQ(ask({"~", "/", "^M"}), "~");
-    setenv("HOME", ("/" + std::string(125, 'h')).c_str(), 1);
-    EXPECT_EQ(ask({"~", "/", "^M"}), "/" + std::string(125, 'h') + "/");
+    setenv("HOME", ("/" + std::string(NFILEN - 3, 'h')).c_str(), 1);
+    EXPECT_EQ(ask({"~", "/", "^M"}), "/" + std::string(NFILEN - 3, 'h') + "/");
 
     unsetenv("HOME");
     EXPECT_EQ(ask({"~", "/", "^M"}), "~/");
@@ -355,7 +356,7 @@ TEST_F(FilePrompt, HomeAndVariableExpansion) {
 // Entries too long for an answer are left out of completion and the list.
 TEST_F(FilePrompt, LongEntriesAreLeftOut) {
     std::string d = root + "/";
-    int room = NSTRING - 1 - (int)d.size();
+    int room = NFILEN - 1 - (int)d.size();
     std::string fits = "L" + std::string(room - 1, 'a');
     std::string too_long = "L" + std::string(room, 'b');
     for (const std::string &f : {fits, too_long}) {
@@ -384,9 +385,9 @@ TEST_F(Prompt, MlpromptShowsDefaultAndTerminator) {
         EXPECT_EQ(col, (int)std::strlen(c.shown)) << c.shown;
         EXPECT_EQ(ttcol, col);
     }
-    discmd = FALSE;
+    norvik_test::set_variable("$discmd", "FALSE");
     EXPECT_EQ(mlprompt("Search ", "abc", KEY_CTRL | '['), 0);
-    discmd = TRUE;
+    norvik_test::set_variable("$discmd", "TRUE");
 }
 
 TEST_F(Prompt, EchoHelpers) {

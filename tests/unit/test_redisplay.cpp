@@ -14,6 +14,7 @@
 #include "display/window.h"
 #include "edit/motion.h"
 #include "fake_terminal.h"
+#include "text_helpers.h"
 #include "terminal/term.h"
 #include "text/buffer.h"
 #include "text/line.h"
@@ -200,7 +201,7 @@ TEST_F(Display, CursorColumnAfterTabsControlAndHighBytes) {
     };
     for (const ColumnCase &c : cases) {
         start();
-        disphigh = c.high;
+        norvik_test::set_variable("$disphigh", c.high ? "TRUE" : "FALSE");
         for (unsigned char ch : c.text) linsert(1, ch);
         draw();
         SCOPED_TRACE(testing::PrintToString(c.text) + (c.high ? " disphigh" : ""));
@@ -234,7 +235,7 @@ TEST_F(Display, LongLineScrollsTheWindowSideways) {
 
 TEST_F(Display, ExtendedLineWithoutSideScroll) {
     start();
-    hscroll = FALSE;
+    norvik_test::set_variable("$hscroll", "FALSE");
     std::string line = long_line(300);
     fill({line, line, "end"});
     forwchar(FALSE, 100);
@@ -294,7 +295,7 @@ TEST_F(Display, ReframingWhenDotLeavesTheWindow) {
     // Smooth: one line past the bottom scrolls by one, dot on the bottom row.
     start(13, 80);
     fill(lines);
-    sscroll = TRUE;
+    norvik_test::set_variable("$sscroll", "TRUE");
     forwline(FALSE, 11);
     draw();
     EXPECT_EQ(currow, 10);
@@ -318,7 +319,7 @@ TEST_F(Display, NoModeLinesGiveTheRowToText) {
     start();
     std::vector<std::string> lines = numbered_lines(30);
     fill(lines);
-    modeflag = FALSE;
+    norvik_test::set_variable("$modeflag", "FALSE");
     upwind();
     draw();
     expect_rows(lines, 0, 23);
@@ -345,7 +346,7 @@ TEST_F(Display, OneMegabyteLinesOnAHugeTerminal) {
     ASSERT_EQ(lnewline(), TRUE);
     ASSERT_EQ(linsert(1 << 20, 0x01), TRUE);
     ASSERT_EQ(lnewline(), TRUE);
-    disphigh = TRUE;
+    norvik_test::set_variable("$disphigh", "TRUE");
     ASSERT_EQ(linsert(1 << 20, 0x9b), TRUE);
     draw();
     // Dot at the end of the last line: the window is far to the right.
@@ -414,12 +415,12 @@ TEST_F(Display, ModeLinePositionFileAndTime) {
     forwline(FALSE, 2);
     forwchar(FALSE, 3);
     std::snprintf(curbp->b_fname, NFILEN, "/tmp/notes.txt");
-    posflag = TRUE;
+    norvik_test::set_variable("$posflag", "TRUE");
     upmode();
     draw();
     EXPECT_EQ(screen_row(22).substr(0, 64),
               "=*== Norvik 3.12 L:3 C:3 () == main == File: /tmp/notes.txt ====");
-    timeflag = TRUE;
+    norvik_test::set_variable("$timeflag", "TRUE");
     upmode();
     draw();
     std::string text = screen_row(22);
@@ -450,7 +451,7 @@ TEST_F(Display, HighlightBetweenTheTwoMarks) {
     curwp->w_flag |= WIN_MOVE;
     EXPECT_EQ(draw(), "\x1b[2;3H\x1b[7mrst\x1b[27m\x1b[2;1H");
     for (Ends e : {Ends{l1, 2, l3, 4}, Ends{l3, 4, l1, 2}}) {
-        hilite = 10;
+        norvik_test::set_variable("$hilight", "10");
         curwp->w_markp[10] = e.a;
         curwp->w_marko[10] = e.ao;
         curwp->w_markp[11] = e.b;
@@ -476,7 +477,7 @@ TEST_F(Display, HighlightBetweenTheTwoMarks) {
     EXPECT_EQ(out, "\x1b[2;8Hine\x1b[3;1Hsecond\x1b[4;1Hthir\x1b[2;1H");
     EXPECT_EQ(vrow(3)->v_left, 999);
 
-    hilite = 15;
+    norvik_test::set_variable("$hilight", "15");
     curwp->w_flag |= WIN_MOVE;
     draw();
     draw();

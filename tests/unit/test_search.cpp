@@ -10,6 +10,7 @@
 #include "command/loop.h"
 #include "display/message.h"
 #include "fake_terminal.h"
+#include "text_helpers.h"
 #include "search/magic.h"
 #include "search/search.h"
 #include "search_util.h"
@@ -148,7 +149,7 @@ TEST_F(Search, SearchPointDecidesWhereRepeatedHuntsStop) {
         for (int hunts = 1; hunts <= 2; ++hunts) {
             fresh("x one one one");
             set_pattern("one");
-            searchtype = c.type;
+            norvik_test::set_variable("$searchpnt", std::to_string(c.type));
             set_dot(c.from);
             std::vector<std::string> keys(hunts, c.key);
             run(keys);

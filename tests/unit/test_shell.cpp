@@ -68,7 +68,6 @@ protected:
         ASSERT_TRUE(norvik_test::start_editor());
     }
     void TearDown() override {
-        restflag = FALSE;
         norvik_test::stop_editor();
         ASSERT_EQ(chdir(oldcwd), 0);
         if (had_tmp)
@@ -249,7 +248,7 @@ TEST_F(Shell, InteractiveShellIsTheUsersShell) {
 }
 
 TEST_F(Shell, RestrictedModeRefusesEveryCommandThatRunsSomething) {
-    restflag = TRUE;
+    ASSERT_TRUE(norvik_test::start_editor({"-r"}));
     for (auto cmd : {spawncli, spawn, execprg, pipecmd, filter}) {
         fake().input.clear();
         fake().input_pos = 0;

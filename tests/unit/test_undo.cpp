@@ -251,17 +251,24 @@ TEST_F(Undo, ReadingStartsTheHistoryAfresh) {
 TEST_F(Undo, HistoryStaysUnderItsCap) {
     long saved_cap = undo_cap;
     undo_cap = 4096;
-    load("|\n");
-    for (int i = 0; i < 40; ++i) keys({"^U", "1", "0", "0", "x", "^E"});
+    load_lines(std::vector<std::string>(200, std::string(100, 'a')), {0, 0});
+    for (int i = 0; i < 40; ++i) keys({"^K", "^K"});  // 80 steps, a line's text in each other one
     EXPECT_LE(undo_history_bytes(curbp), undo_cap);
     keys({"^U", "9", "9", "9", "^_"});
-    EXPECT_GT(lines_of(curbp)[0].size(), 0u);  // the oldest went
-    keys({"^U", "9", "9", "9", "9", "y"});      // one step over the cap
+    size_t left = lines_of(curbp).size();
+    EXPECT_LT(left, 200u);  // the oldest kills went
+    EXPECT_GT(left, 160u);
+    keys({"^U", "9", "9", "^K"});  // one step over the cap
     EXPECT_EQ(undo_history_bytes(curbp), 0);
     keys({"^_"});
     EXPECT_STREQ(lastmesg, "[Nothing to undo]");
-    keys({"z", "^_"});  // recording goes on afterwards
-    EXPECT_EQ(lines_of(curbp)[0].back(), 'y');
+    // Recording goes on afterwards, with the lines counted afresh (the
+    // lines that went unrecorded moved them all).
+    std::vector<std::string> before = lines_of(curbp);
+    keys({"z", "M->", "^P", "z"});
+    EXPECT_EQ(lines_of(curbp)[0][0], 'z');
+    keys({"^_", "^_"});
+    EXPECT_EQ(lines_of(curbp), before);
     undo_cap = saved_cap;
 }
 

@@ -150,7 +150,7 @@ TEST_F(Vars, SettingsReachTheEditorState) {
     EXPECT_EQ(run("set $discmd FALSE"), TRUE);
     EXPECT_EQ(discmd, FALSE);
     EXPECT_EQ(env("discmd"), "FALSE");
-    discmd = TRUE;
+    norvik_test::set_variable("$discmd", "TRUE");
     EXPECT_EQ(run("set $tpause 3"), TRUE);
     EXPECT_EQ(term.t_pause, 3);
     EXPECT_EQ(run("set $sterm ^M"), TRUE);
@@ -336,7 +336,7 @@ TEST_F(Vars, ListOfVariables) {
     char var[NVSIZE] = "%empty";
     VDESC vd;
     findvar(var, &vd, NVSIZE);  // exists without a value
-    popflag = FALSE;            // shown in a window, not paged
+    norvik_test::set_variable("$popflag", "FALSE");            // shown in a window, not paged
     ASSERT_EQ(run("describe-variables"), TRUE);
     std::vector<std::string> lines = buffer_lines("Variable list");
     ASSERT_EQ(lines.size(), (size_t)NEVARS + 3);

@@ -11,6 +11,7 @@
 #include "display/window.h"
 #include "edit/motion.h"
 #include "fake_terminal.h"
+#include "text_helpers.h"
 #include "terminal/term.h"
 #include "text/buffer.h"
 #include "text/line.h"
@@ -117,7 +118,7 @@ TEST_F(Windows, SmallestSplits) {
     EXPECT_EQ(splitwind(FALSE, 1), FALSE);
     EXPECT_EQ(msg(), "Cannot split a 2 line window");
     EXPECT_EQ(layout(), (std::vector<Layout>{{0, 2}}));
-    modeflag = FALSE;  // without mode lines a 2-row window can be split
+    norvik_test::set_variable("$modeflag", "FALSE");  // without mode lines a 2-row window can be split
     EXPECT_EQ(splitwind(FALSE, 1), TRUE);
 }
 
@@ -311,7 +312,7 @@ TEST_F(Windows, ListBuffersInAWindow) {
     BUFFER *list = bfind("[List]", TRUE, BUF_INVISIBLE);
     addline(list, "first entry");
     addline(list, "second entry");
-    popflag = FALSE;
+    norvik_test::set_variable("$popflag", "FALSE");
     ASSERT_EQ(wpopup(list), TRUE);
     EXPECT_EQ(gettwnum(), 2);
     EXPECT_EQ(getcwnum(), 1);  // the current window stays
@@ -323,7 +324,7 @@ TEST_F(Windows, ListBuffersInAWindow) {
 
     // Already shown: refreshed in its window even with pop-ups on.
     shown->w_dotp = lforw(lforw(list->b_linep));
-    popflag = TRUE;
+    norvik_test::set_variable("$popflag", "TRUE");
     fake().take_output();
     ASSERT_EQ(wpopup(list), TRUE);
     EXPECT_EQ(shown->w_dotp, lforw(list->b_linep));

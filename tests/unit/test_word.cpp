@@ -60,7 +60,7 @@ TEST_F(Words, TypingASpacePastTheFillColumnWrapsTheWord) {
     for (const auto &c : cases) {
         ASSERT_TRUE(norvik_test::start_editor());
         curbp->b_mode |= MODE_WRAP;
-        fillcol = 10;
+        norvik_test::set_variable("$fillcol", "10");
         fake().keys({c.typed});
         norvik_test::run_editor();
         EXPECT_EQ(lines(), c.after) << c.typed;

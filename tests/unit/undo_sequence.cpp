@@ -24,7 +24,10 @@ const char alphabet[] = "ab AB.\t";
 void keys(const Keys &k) {
     eexitflag = FALSE;
     prefix = 0;  // a script may end in a prefix key
-    norvik_test::fake().keys(k);
+    norvik_test::FakeTerminal &t = norvik_test::fake();
+    t.input.clear();  // a long fuzz run must not pile them up
+    t.input_pos = 0;
+    t.keys(k);
     norvik_test::run_editor();
 }
 

@@ -1,0 +1,140 @@
+// Unsaved work outlives the editor: every signal that ends it, and the
+// loss of its terminal, leave the changed buffers in recovery files and the
+// terminal and the lock directory as they were; the next run says so. The
+// signals that do not end it (an outside interrupt, a stop) leave it usable.
+#include <signal.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "session.h"
+
+using namespace norvik_test;
+
+namespace {
+
+mode_t mode_of(const std::string &p) {
+    struct stat st;
+    return stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The editor on a.txt ("old"), with "new " typed in front.
+::testing::AssertionResult start_and_type(Session &s) {
+    s.write_file("a.txt", "old\n");
+    s.options.args = {"a.txt"};
+    ::testing::AssertionResult started = s.start();
+    if (!started) return started;
+    if (auto r = s.wait_for_text("old"); !r) return r;
+    s.send("new ");
+    return s.wait_for_text("new old");
+}
+
+TEST(Recovery, EverySignalThatEndsTheEditorKeepsTheWork) {
+    const struct {
+        const char *what;
+        int sig;          // 0: the terminal window is closed
+        int dies_of = 0;  // a fault: the editor dies of it, after saving
+    } cases[] = {
+        {"SIGHUP", SIGHUP},   {"SIGTERM", SIGTERM}, {"SIGQUIT", SIGQUIT},
+        {"SIGXFSZ", SIGXFSZ}, {"window closed", 0}, {"SIGSEGV", SIGSEGV, SIGSEGV},
+        {"SIGABRT", SIGABRT, SIGABRT},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        // An earlier recovery file is never replaced: the next number is taken.
+        s.write_file("a.txt.save", "earlier\n");
+        ASSERT_TRUE(start_and_type(s));
+        ASSERT_TRUE(path_exists(s.path("_xlk/a.txt")));
+        if (c.sig != 0)
+            s.signal(c.sig);
+        else
+            s.hangup();
+        ExitStatus st = s.wait_exit();
+        ASSERT_TRUE(st.ended) << st;
+        if (c.dies_of != 0) {
+            EXPECT_EQ(st.signal, c.dies_of) << st;
+        } else {
+            EXPECT_EQ(st.code, 1) << st;
+        }
+        EXPECT_EQ(s.read_file("a.txt.save1"), "new old\n");
+        EXPECT_EQ(mode_of(s.path("a.txt.save1")), 0600u);
+        EXPECT_EQ(s.read_file("a.txt.save"), "earlier\n");
+        EXPECT_EQ(s.read_file("a.txt"), "old\n");
+        EXPECT_FALSE(path_exists(s.path("_xlk"))) << "the lock is released";
+        if (c.sig != 0) {
+            EXPECT_TRUE(same_settings(s.tty_settings(), s.initial_settings()));
+        }
+    }
+}
+
+TEST(Recovery, UnnamedAndEncipheredBuffersAndTheNextStart) {
+    Session s;
+    s.options.args = {"-kopen sesame", "a.txt"};  // a new file
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.wait_for_text("[New file]"));
+    s.send("new old");
+    ASSERT_TRUE(s.wait_for_text("new old"));
+    s.send("\x18" "b" "scratch" "\r");  // ^XB: a buffer without a file
+    ASSERT_TRUE(s.wait_for_text("scratch"));
+    s.send("typed here");
+    ASSERT_TRUE(s.wait_for_text("typed here"));
+    s.signal(SIGHUP);
+    ASSERT_EQ(s.wait_exit().code, 1);
+    EXPECT_EQ(s.read_file(s.home() + "/scratch.save"), "typed here\n");
+    // Enciphered as a save would have written it: the same length, not the text.
+    std::string secret = s.read_file("a.txt.save");
+    EXPECT_EQ(secret.size(), std::string("new old\n").size()) << secret;
+    EXPECT_EQ(secret.find("new"), std::string::npos);
+
+    // The next run on the file says that newer work waits, and touches nothing.
+    Session next;
+    next.write_file("a.txt", "x\n");
+    struct timespec old_time[2] = {{1, 0}, {1, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, next.path("a.txt").c_str(), old_time, 0), 0);
+    std::rename(s.path("a.txt.save").c_str(), next.path("a.txt.save").c_str());
+    next.options.args = {"a.txt", "-kopen sesame", "a.txt.save"};
+    ASSERT_TRUE(next.start());
+    EXPECT_TRUE(next.wait_for_text(next.rows() - 1, "[Newer recovery file: a.txt.save]"));
+    // Read back with the key, the recovery file holds the typed text.
+    next.send("\x18" "b" "a.txt.save\r");
+    EXPECT_TRUE(next.wait_for_text("new old"));
+    next.send("\x18\x03");
+    EXPECT_EQ(next.wait_exit().code, 0);
+    EXPECT_EQ(next.read_file("a.txt"), "x\n");
+}
+
+TEST(Recovery, InterruptAndStopFromOutsideLeaveTheEditorUsable) {
+    Session s;
+    ASSERT_TRUE(start_and_type(s));
+    s.signal(SIGINT);
+    EXPECT_TRUE(s.wait_for_text(s.rows() - 1, "[Aborted]"));
+    ASSERT_TRUE(s.running());
+
+    // A stop from outside gives the terminal back first (here the stop
+    // itself is discarded: the test's process group has no shell to
+    // return to); on resuming, and on any continue, raw mode and the whole
+    // screen come back.
+    for (int sig : {SIGTSTP, SIGCONT}) {
+        SCOPED_TRACE(sig == SIGTSTP ? "SIGTSTP" : "SIGCONT");
+        s.clear_received();
+        s.signal(sig);
+        EXPECT_TRUE(s.wait_until([&] { return s.received().find("\x1b[H\x1b[2J") != std::string::npos &&
+                                              s.received().find("new old") != std::string::npos; },
+                                 "a full redraw"));
+        if (sig == SIGTSTP) {
+            EXPECT_LT(s.received().find("\x1b[?1l\x1b>"), s.received().find("\x1b[2J")) << "keypad off first";
+        }
+        EXPECT_FALSE(same_settings(s.tty_settings(), s.initial_settings())) << "raw mode again";
+    }
+    s.send("x");
+    EXPECT_TRUE(s.wait_for_text("new xold"));
+    s.signal(SIGPIPE);  // not the end either
+    s.send("\x18\x03" "y");
+    EXPECT_EQ(s.wait_exit().code, 0);
+}
+
+}  // namespace
