@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/command_flags.h"
 #include "base/interrupt.h"
 #include "base/message.h"
 #include "base/strings.h"
@@ -27,7 +28,6 @@
 #include "files/lock.h"
 #include "files/recover.h"
 #include "host/dirscan.h"
-#include "macro/exec.h"
 #include "prompt/prompt.h"
 #include "terminal/term.h"
 #include "text/buffer.h"

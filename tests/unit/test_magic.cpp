@@ -202,7 +202,7 @@ TEST_F(Magic, NestedClosuresAnswerAtOnce) {
             if (c.status == FALSE) {
                 EXPECT_STREQ(lastmesg, "Not found ") << c.pattern << dir;
             }
-            // Generous for a loaded machine: the old matcher took minutes at 30.
+            // Generous for a loaded machine: the old matcher never ended at 30.
             EXPECT_LT(secs, 10.0) << c.pattern << " " << c.line << dir;
         }
     }
