@@ -3,6 +3,7 @@
 #include "command/loop.h"
 #include "fake_terminal.h"
 #include "prompt/prompt.h"
+#include "text/kill_ring.h"
 #include "text/line.h"
 #include "text_helpers.h"
 
@@ -32,6 +33,10 @@ void keys(const Keys &k) {
 }
 
 void load(const Session &s) {
+    // Nothing carries over from an earlier session: a kill ring growing
+    // from session to session would grow steps past the history's cap.
+    kill_reset();
+    lastflag = thisflag = 0;
     curbp->b_flag &= ~BUF_CHANGED;
     curbp->b_mode &= ~(MODE_WRAP | MODE_OVER);
     bclear(curbp);
@@ -53,10 +58,11 @@ std::string dot_text() {
     return std::to_string(n) + "," + std::to_string(curwp->w_doto);
 }
 
+// The lines as one text for a message, cut short when long.
 std::string joined(const std::vector<std::string> &lines) {
     std::string s;
     for (const std::string &l : lines) s += l + "\\n";
-    return s;
+    return s.size() > 300 ? s.substr(0, 300) + "... (" + std::to_string(lines.size()) + " lines)" : s;
 }
 
 }  // namespace
