@@ -806,14 +806,18 @@ void undo_lines_added(BUFFER *bp, LINE *prev, long count) {
     record_lines(bp, Op::AddLines, lforw(prev), count, true);
 }
 
+void undo_forget(BUFFER *bp) {
+    UndoHistory *h = bp->b_undo;
+    if (h == nullptr) return;
+    drop_from_open_list(h);
+    clear_steps(h);
+    forget_lines(h);
+    h->lost = false;
+}
+
 void undo_cleared(BUFFER *bp) {
     if (record_reads == 0) {
-        if (bp->b_undo != nullptr) {
-            drop_from_open_list(bp->b_undo);
-            clear_steps(bp->b_undo);
-            forget_lines(bp->b_undo);
-            bp->b_undo->lost = false;
-        }
+        undo_forget(bp);
         return;
     }
     long count = 0;
@@ -823,7 +827,7 @@ void undo_cleared(BUFFER *bp) {
 
 void undo_read(BUFFER *bp, LINE *prev, long count) {
     if (record_reads == 0)
-        undo_cleared(bp);  // what the read hook did is history too
+        undo_forget(bp);  // what the read hook did is history too
     else
         undo_lines_added(bp, prev, count);
 }
