@@ -12,6 +12,8 @@
 #include "command/loop.h"
 #include "display/message.h"
 #include "fake_terminal.h"
+#include "text/buffer.h"
+#include "text/line.h"
 #include "text/undo.h"
 #include "text_helpers.h"
 #include "undo_sequence.h"
@@ -80,6 +82,19 @@ TEST_F(Undo, OneStepCases) {
         keys(k);
         EXPECT_EQ(shown(), c.after) << c.before << " " << ::testing::PrintToString(c.keys);
     }
+}
+
+// A macro procedure run from a key is one command, one step.
+TEST_F(Undo, ProcedureRunIsOneStep) {
+    BUFFER *bp = bfind("[p]", TRUE, BUF_INVISIBLE);
+    ASSERT_NE(bp, nullptr);
+    for (const char *line : {"insert-string \"ab\"", "newline", "insert-string \"cd\""})
+        ASSERT_EQ(addline(bp, line), TRUE);
+    load("|x\n");
+    keys({"M-^E", "p", "^M"});
+    EXPECT_EQ(shown(), "ab\ncd|x\n");
+    keys({"^_"});
+    EXPECT_EQ(shown(), "|x\n");
 }
 
 TEST_F(Undo, CountsAndDirections) {
