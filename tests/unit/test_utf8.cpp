@@ -430,3 +430,29 @@ TEST_F(Utf8, CurrentCharacterIsACodePoint) {
         EXPECT_EQ(curwp->w_doto, 1);
     }
 }
+
+// Tab conversion counts display columns in UTF-8 mode, bytes as always in
+// byte mode.
+TEST_F(Utf8, TabConversionCountsColumns) {
+    const std::string nichi = "\xe6\x97\xa5";
+    struct {
+        bool utf8;
+        std::string text;
+        bool to_spaces;
+        std::string out;
+    } cases[] = {
+        {false, nichi + "\tx", true, nichi + "     x"},
+        {true, nichi + "\tx", true, nichi + "      x"},
+        {false, nichi + "      x", false, nichi + "\t x"},
+        {true, nichi + "      x", false, nichi + "\tx"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.utf8 ? "UTF-8 " : "bytes ") + (c.to_spaces ? "detab" : "entab"));
+        fresh(c.utf8, c.text);
+        if (c.to_spaces)
+            detab(TRUE, 1);
+        else
+            entab(TRUE, 1);
+        EXPECT_EQ(norvik_test::lines_of(curbp)[0], c.out);
+    }
+}
