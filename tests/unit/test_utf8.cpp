@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "command/buffer_commands.h"
 #include "command/loop.h"
 #include "display/redisplay.h"
 #include "edit/editing.h"
@@ -22,6 +23,7 @@
 #include "search/search.h"
 #include "display/message.h"
 #include "terminal/term.h"
+#include "text/buffer.h"
 #include "text/columns.h"
 #include "text/kill_ring.h"
 #include "text/line.h"
@@ -454,5 +456,25 @@ TEST_F(Utf8, TabConversionCountsColumns) {
         else
             entab(TRUE, 1);
         EXPECT_EQ(norvik_test::lines_of(curbp)[0], c.out);
+    }
+}
+
+// The buffer list lines its file names up in display columns.
+TEST_F(Utf8, BufferListAlignsNamesByColumns) {
+    for (bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "bytes");
+        fresh(utf8, "x");
+        BUFFER *bp = bfind("caf\xc3\xa9", TRUE, 0);
+        ASSERT_NE(bp, nullptr);
+        bytecopy(bp->b_fname, "f.txt", NFILEN - 1);
+        ASSERT_EQ(makelist(FALSE), TRUE);
+        int found = 0;
+        for (const std::string &line : norvik_test::lines_of(blistp)) {
+            if (line.find("caf\xc3\xa9") == std::string::npos) continue;
+            ++found;
+            // Byte mode: 40 bytes before the file name; UTF-8 mode: 40 columns.
+            EXPECT_EQ(line.find("f.txt"), utf8 ? 41u : 40u) << line;
+        }
+        EXPECT_EQ(found, 1);
     }
 }
