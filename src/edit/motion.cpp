@@ -8,7 +8,6 @@
 #include "base/settings.h"
 #include "base/strings.h"
 #include "edit/word.h"
-#include "macro/convert.h"
 #include "prompt/prompt.h"
 #include "text/columns.h"
 #include "text/records.h"

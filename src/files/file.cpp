@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/command_flags.h"
+#include "base/interrupt.h"
 #include "base/message.h"
 #include "base/strings.h"
 #include "command/bind.h"
@@ -26,7 +28,6 @@
 #include "files/lock.h"
 #include "files/recover.h"
 #include "host/dirscan.h"
-#include "macro/exec.h"
 #include "prompt/prompt.h"
 #include "terminal/term.h"
 #include "text/buffer.h"
@@ -76,6 +77,18 @@ void link_after(LINE *prev, LINE *lp) {
     lp->l_bp = prev;
     prev->l_fp = lp;
     next->l_bp = lp;
+}
+
+// The size of a file being read, for its progress; 0 when unknown.
+long long file_size(const char *fname) {
+    struct stat st;
+    return stat(fname, &st) == 0 && S_ISREG(st.st_mode) ? (long long)st.st_size : 0;
+}
+
+long long count_lines(const BUFFER *bp) {
+    long long n = 0;
+    for (LINE *lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp)) ++n;
+    return n;
 }
 
 // What a summary says after the line count of a buffer written or read
@@ -334,7 +347,8 @@ int readin(const char *fname, int lockfl) {
 
     int status = bclear(bp);
     if (status != TRUE) return status;
-    bp->b_flag &= ~(BUF_INVISIBLE | BUF_CHANGED);
+    // A fresh read: whatever cut the last one short is history.
+    bp->b_flag &= ~(BUF_INVISIBLE | BUF_CHANGED | BUF_TRUNCATED);
     bytecopy(bp->b_fname, name, NFILEN - 1);
 
     execkey(&readhook, FALSE, 1);
@@ -355,6 +369,8 @@ int readin(const char *fname, int lockfl) {
         LINE *prev = lback(bp->b_linep);
         int nline = 0;
         int nbytes;
+        Progress progress("Reading file");
+        long long done = 0;
         while ((status = ffgetline(&nbytes)) == FIO_SUCCESS) {
             LINE *lp = lcarve((const unsigned char *)ffline(), nbytes);
             if (lp == nullptr) {
@@ -364,7 +380,12 @@ int readin(const char *fname, int lockfl) {
             }
             link_after(lback(bp->b_linep), lp);
             ++nline;
+            done += nbytes + 1;
+            if (interrupted()) status = FIO_ABORTED;
+            if (status == FIO_ABORTED) break;
+            if (progress.due()) progress.show(done, file_size(name));
         }
+        progress.finish();
         // A file cut short by an error keeps the ends of today.
         if (status == FIO_END) bp->b_crlf = ffreadcrlf();
         ffclose();
@@ -426,6 +447,8 @@ int ifile(const char *fname) {
     }
     int nline = 0;
     int nbytes;
+    Progress progress("Inserting file");
+    long long done = 0;
     while ((status = ffgetline(&nbytes)) == FIO_SUCCESS) {
         LINE *lp = lcarve((const unsigned char *)ffline(), nbytes);
         if (lp == nullptr) {
@@ -436,7 +459,12 @@ int ifile(const char *fname) {
         link_after(wp->w_dotp, lp);
         wp->w_dotp = lp;
         ++nline;
+        done += nbytes + 1;
+        if (interrupted()) status = FIO_ABORTED;
+        if (status == FIO_ABORTED) break;
+        if (progress.due()) progress.show(done, file_size(fname));
     }
+    progress.finish();
     ffclose();
     undo_lines_added(bp, prev, nline);
     wp->w_markp[0] = lforw(wp->w_markp[0]);
@@ -515,14 +543,25 @@ bool needs_in_place(const struct stat &st) {
 }
 
 // Every line of bp through the open output; the count goes to nline.
-int put_buffer(BUFFER *bp, int *nline) {
+// Write the lines of bp, showing the progress of a long write. Only a
+// write to a temporary file (can_stop) gives way to the abort key
+// (FIO_ABORTED): the file itself is then left as it was.
+int put_buffer(BUFFER *bp, int *nline, bool can_stop = false) {
     *nline = 0;
+    Progress progress("Writing");
+    int status = FIO_SUCCESS;
     for (LINE *lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp)) {
-        int status = ffputline((const char *)lp->l_text, llength(lp));
-        if (status != FIO_SUCCESS) return status;
+        status = ffputline((const char *)lp->l_text, llength(lp));
+        if (status != FIO_SUCCESS) break;
         ++*nline;
+        if (can_stop && interrupted()) {
+            status = FIO_ABORTED;
+            break;
+        }
+        if (progress.due()) progress.show(*nline, count_lines(bp));
     }
-    return FIO_SUCCESS;
+    progress.finish();
+    return status;
 }
 
 // Rewrite target itself with the buffer: the text is all in memory, and
@@ -593,7 +632,7 @@ int writeout(const char *fname, const char *mode) {
             say_unchanged();
         } else {
             mlwrite("[Writing...]");
-            status = put_buffer(bp, &nline);
+            status = put_buffer(bp, &nline, true);
             // The text must be on the disk, with all the old file's
             // attributes, before the new name can take the old one's place.
             if (status == FIO_SUCCESS) status = ffsync();
@@ -639,9 +678,13 @@ int writeout(const char *fname, const char *mode) {
         mlwrite("%s", msg);
     } else if (safe) {
         ffremove(tname);
-        say_unchanged();
+        if (status == FIO_ABORTED)
+            interrupt_abort();
+        else
+            say_unchanged();
     }
     keyboard_on();
+    if (status == FIO_ABORTED) return ABORT;
     return status == FIO_SUCCESS ? TRUE : FALSE;
 }
 

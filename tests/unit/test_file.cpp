@@ -795,3 +795,105 @@ TEST_F(Files, SavesKeepLinksOwnerAclAndAttributes) {
     EXPECT_EQ(st.st_uid, geteuid());
     chmod(path("closed").c_str(), 0755);
 }
+
+namespace {
+
+int fault_at;    // the write that fails, from 1
+int fault_errno;
+int writes_seen;
+int failing_write(int nth) {
+    writes_seen = nth;
+    return nth == fault_at ? fault_errno : 0;
+}
+int killing_write(int nth) {
+    if (nth == fault_at) raise(SIGKILL);
+    return 0;
+}
+
+// A text of `lines` numbered lines.
+std::string numbered(int lines, const char *tag) {
+    std::string s;
+    for (int i = 0; i < lines; ++i) s += std::string(tag) + " line " + std::to_string(i) + " of some length\n";
+    return s;
+}
+
+}  // namespace
+
+// Each write of a save failing in turn, for each error a disk gives.
+TEST_F(Files, AWriteFailingAnywhereLeavesTheFileAndTheBufferAsTheyWere) {
+    const std::string old_text = numbered(12000, "old");  // several output blocks
+    put("f", old_text);
+    ASSERT_EQ(readin(path("f").c_str(), TRUE), TRUE);
+    type_text("new\r");
+    fault_at = 0;
+    ffwrite_fault = failing_write;
+    ASSERT_EQ(writeout(path("g").c_str(), "w"), TRUE);  // counts the writes of a whole save
+    int writes = writes_seen;
+    ASSERT_GT(writes, 3);
+    for (int err : {ENOSPC, EFBIG, EIO}) {
+        for (int k = 1; k <= writes; ++k) {
+            SCOPED_TRACE(std::string(std::strerror(err)) + " at write " + std::to_string(k));
+            fault_at = k;
+            fault_errno = err;
+            EXPECT_EQ(filesave(FALSE, 1), FALSE);
+            EXPECT_EQ(std::string(lastmesg), std::string("Write I/O error: ") + std::strerror(err) + ", file unchanged");
+            EXPECT_TRUE(curbp->b_flag & BUF_CHANGED);
+            ASSERT_TRUE(get("f") == old_text);
+            EXPECT_EQ(listing(), (std::set<std::string>{"f", "g"}));
+        }
+    }
+    ffwrite_fault = nullptr;
+    EXPECT_EQ(filesave(FALSE, 1), TRUE);
+    EXPECT_EQ(get("f"), "new\n" + old_text);
+}
+
+// A save killed at any point leaves the old file or the new one, whole,
+// and nothing that troubles the next save.
+TEST_F(Files, ASaveKilledAnywhereLeavesTheOldFileOrTheNew) {
+    const std::string old_text = numbered(20000, "old");  // about 800 KB: a dozen writes
+    const std::string new_text = "new\n" + old_text;
+    put("f", old_text);
+    ASSERT_EQ(readin(path("f").c_str(), TRUE), TRUE);
+    type_text("new\r");
+    fault_at = 0;
+    ffwrite_fault = failing_write;
+    struct timespec t0, t1;
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    ASSERT_EQ(writeout(path("timing").c_str(), "w"), TRUE);
+    clock_gettime(CLOCK_MONOTONIC, &t1);
+    ffwrite_fault = nullptr;
+    ASSERT_EQ(unlink(path("timing").c_str()), 0);
+    int writes = writes_seen;
+    long save_us = (t1.tv_sec - t0.tv_sec) * 1000000L + (t1.tv_nsec - t0.tv_nsec) / 1000;
+
+    // At times spread over a whole save and a little beyond (the sync,
+    // the rename, the clean-up), then at every write (those last, so that
+    // no save completed after them removes what they leave).
+    const int timed = 200;
+    for (int point = 0; point < timed + writes; ++point) {
+        bool at_write = point >= timed;
+        std::fflush(nullptr);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            fault_at = at_write ? point - timed + 1 : 0;
+            ffwrite_fault = killing_write;
+            writeout(path("f").c_str(), "w");
+            _exit(0);
+        }
+        if (!at_write) {
+            usleep((useconds_t)(save_us * 3 / 2 * point / timed));
+            kill(child, SIGKILL);
+        }
+        int wstatus = 0;
+        waitpid(child, &wstatus, 0);
+        ASSERT_TRUE(WIFSIGNALED(wstatus) || !at_write) << "point " << point << " was not reached";
+        std::string now = get("f");
+        ASSERT_TRUE(now == old_text || now == new_text) << "point " << point << ": " << now.size() << " bytes";
+    }
+    EXPECT_GT(listing().size(), 1u);  // killed saves left their temporary files
+    fake().keys({"y"});  // yes, the file has changed since it was read: by those saves
+    EXPECT_EQ(filesave(FALSE, 1), TRUE);
+    EXPECT_EQ(get("f"), new_text);
+    EXPECT_EQ(listing(), std::set<std::string>{"f"});  // and this save removed them
+}
