@@ -142,13 +142,23 @@ int filter(int, int) {
         return FALSE;
     }
 
-    // The hooks see the buffer under the name of the file written.
+    // The hooks see the buffer under the name of the file written. The
+    // command is given the text itself, never its enciphered form, and
+    // what is known of the buffer's own file stays as it was.
     char saved[NFILEN];
     bytecopy(saved, bp->b_fname, NFILEN - 1);
     bytecopy(bp->b_fname, in, NFILEN - 1);
+    FileStamp stamp = bp->b_stamp;
+    int crypt_mode = bp->b_mode & MODE_CRYPT;
+    bp->b_mode &= ~MODE_CRYPT;
+    auto restore = [&] {
+        bytecopy(bp->b_fname, saved, NFILEN - 1);
+        bp->b_stamp = stamp;
+        bp->b_mode |= crypt_mode;
+    };
     if (writeout(in, "w") != TRUE) {
         mlwrite("[Cannot write filter file]");
-        bytecopy(bp->b_fname, saved, NFILEN - 1);
+        restore();
         drop_temp(in);
         drop_temp(out);
         return FALSE;
@@ -163,7 +173,7 @@ int filter(int, int) {
         status = readin(out, FALSE);
         if (status == TRUE) bp->b_flag |= BUF_CHANGED;
     }
-    bytecopy(bp->b_fname, saved, NFILEN - 1);
+    restore();
     drop_temp(in);
     drop_temp(out);
     upmode();

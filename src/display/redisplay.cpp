@@ -43,6 +43,7 @@ int *paintcost;
 VIDEO **rowtmp;
 int *coltmp;
 VIDEO *blankrow;  // a blank row, for what painting on an opened row costs
+VIDEO *shiftrow;  // scratch: a physical row as a shift would leave it
 
 constexpr int NO_LEFT = 999;
 constexpr int NO_RIGHT = 0;
@@ -138,8 +139,9 @@ void free_scratch() {
     std::free(erase_costs);
     std::free(repeat_costs);
     std::free(blankrow);
+    std::free(shiftrow);
     erase_costs = repeat_costs = nullptr;
-    blankrow = nullptr;
+    blankrow = shiftrow = nullptr;
     vhash = phash = nullptr;
     paintcost = nullptr;
     rowtmp = nullptr;
@@ -537,6 +539,19 @@ private:
     }
 
     void put(int c) {
+        if (c + 1 < nc_ && tail_cell(vp_, c + 1) && in_span(pp_, c + 1) != in_span(vp_, c + 1)) {
+            // Some emulators keep the old attributes in the right half of
+            // a double-width character written over them: blank both
+            // cells with the new ones first.
+            set_reverse(in_span(vp_, c));
+            cost_ += 2;
+            if (send_) {
+                term.t_putchar(' ');
+                term.t_putchar(' ');
+            }
+            advance(2);
+            go(c);
+        }
         set_reverse(in_span(vp_, c));
         cost_ += cell_size(vp_, c);
         if (send_) {
@@ -664,6 +679,70 @@ long row_cost(int row, VIDEO *vp, const VIDEO *pp, bool full) {
     return cost;
 }
 
+constexpr int MAX_SHIFT = 32;  // longest insertion or deletion looked for
+
+bool has_span(const VIDEO *vp) { return vp->v_left < vp->v_right; }
+
+// When the changed part [first, last) of a row is the old text with k
+// characters inserted (k > 0) or -k deleted (k < 0) at its start, the
+// terminal can shift its row with its own insert (delete) operation, so
+// only the new characters and whatever reached the row's end remain to be
+// sent; 0 when that is not so, or not worth it. A row with reverse video
+// or colours other than the global ones is left alone: the terminal would
+// fill with the wrong ones.
+int find_shift(const VIDEO *vp, const VIDEO *pp, int first, int last) {
+    int span = last - first;
+    if (span <= MOVE_COST + 2 || has_span(vp) || has_span(pp)) return 0;
+    if (vp->v_fcolor != gfcolor || vp->v_bcolor != gbcolor) return 0;
+    const CELL *nv = vp->v_text + first;
+    const CELL *ov = pp->v_text + first;
+    int limit = span - 1 < MAX_SHIFT ? span - 1 : MAX_SHIFT;
+    for (int k = 1; k <= limit; ++k) {
+        if (span - k <= MOVE_COST + 2) return 0;  // writing the rest is as cheap
+        if (term.t_insch != nullptr && std::memcmp(ov, nv + k, (size_t)(span - k) * sizeof(CELL)) == 0) return k;
+        if (term.t_delch != nullptr && std::memcmp(ov + k, nv, (size_t)(span - k) * sizeof(CELL)) == 0) return -k;
+    }
+    return 0;
+}
+
+// Make a physical image follow the terminal's shift of its row.
+void shift_image(VIDEO *pp, int first, int k) {
+    int nc = ncols();
+    if (k > 0) {
+        std::memmove(pp->v_text + first + k, pp->v_text + first, (size_t)(nc - first - k) * sizeof(CELL));
+        cells_blank(pp->v_text + first, k);
+    } else {
+        k = -k;
+        std::memmove(pp->v_text + first, pp->v_text + first + k, (size_t)(nc - first - k) * sizeof(CELL));
+        cells_blank(pp->v_text + nc - k, k);
+    }
+}
+
+long shift_cost(int k) {
+    int op = k > 0 ? TERM_COST_INSERT : TERM_COST_DELETE;
+    return term.t_cost != nullptr ? term.t_cost(op, k > 0 ? k : -k) : 4;
+}
+
+void shift_row(int row, VIDEO *vp, VIDEO *pp, int first, int last) {
+    int k = find_shift(vp, pp, first, last);
+    if (k == 0) return;
+    // Relative to where the last row's update left the cursor, when that
+    // is known exactly.
+    if (cursor_exact && ttrow >= 0 && ttcol >= 0 && ttcol < ncols() && term.t_moveto != nullptr) {
+        if (ttrow != row || ttcol != first) term.t_moveto(ttrow, ttcol, row, first);
+        ttrow = row;
+        ttcol = first;
+    } else {
+        movecursor(row, first);
+    }
+    cursor_exact = true;  // inserting or deleting leaves the cursor where it is
+    if (k > 0)
+        term.t_insch(k);
+    else
+        term.t_delch(-k);
+    shift_image(pp, first, k);
+}
+
 // ---- Scroll detection ----------------------------------------------------
 
 std::uint64_t row_hash(const VIDEO *vp, int fcolor, int bcolor, int nc) {
@@ -728,6 +807,21 @@ void shift_rows(int top, int bot, int k) {
 long cost_on(int r, const VIDEO *pp, int fcolor, int bcolor) {
     VIDEO *vp = vscreen[r];
     bool full = (pp->v_flag & ROW_UNKNOWN) != 0 || vp->v_rfcolor != fcolor || vp->v_rbcolor != bcolor;
+    if (!full) {
+        // The row may be shifted first (as update_line does).
+        int nc = ncols();
+        RowWriter probe(r, vp, pp, false, false);
+        int first = 0;
+        while (first < nc && !probe.differs(first)) ++first;
+        int last = nc;
+        while (last > first && !probe.differs(last - 1)) --last;
+        int k = first < nc ? find_shift(vp, pp, first, last) : 0;
+        if (k != 0) {
+            std::memcpy(shiftrow, pp, row_stride());
+            shift_image(shiftrow, first, k);
+            return move_cost(-1, -1, r, first) + shift_cost(k) + row_cost(r, vp, shiftrow, false);
+        }
+    }
     return row_cost(r, vp, pp, full);
 }
 
@@ -842,8 +936,9 @@ int vtinit() {
     erase_costs = static_cast<int *>(std::malloc((size_t)(vcols + 1) * sizeof(int)));
     repeat_costs = static_cast<int *>(std::malloc((size_t)(vcols + 1) * sizeof(int)));
     blankrow = static_cast<VIDEO *>(std::calloc(1, row_stride()));
+    shiftrow = static_cast<VIDEO *>(std::calloc(1, row_stride()));
     bool ok = vscreen && pscreen && vhash && phash && paintcost && rowtmp && coltmp && erase_costs &&
-              repeat_costs && blankrow;
+              repeat_costs && blankrow && shiftrow;
     ok = ok && alloc_rows(vscreen, &vblock) && alloc_rows(pscreen, &pblock);
     if (blankrow != nullptr) {
         cells_blank(blankrow->v_text, vcols);
@@ -1215,43 +1310,6 @@ void updupd(int force) {
 }
 
 namespace {
-
-constexpr int MAX_SHIFT = 32;  // longest insertion or deletion looked for
-
-bool has_span(const VIDEO *vp) { return vp->v_left < vp->v_right; }
-
-// When the changed part [first, last) of a row is the old text with k
-// characters inserted (or deleted) at its start, shift the terminal's row
-// with its own insert (delete) operation and make the physical image
-// follow, so only the k new characters and whatever reached the row's end
-// remain to be sent. A row with reverse video or colours other than the
-// global ones is left alone: the terminal would fill with the wrong ones.
-void shift_row(int row, VIDEO *vp, VIDEO *pp, int first, int last) {
-    int nc = ncols();
-    int span = last - first;
-    if (span <= MOVE_COST + 2 || has_span(vp) || has_span(pp)) return;
-    if (vp->v_fcolor != gfcolor || vp->v_bcolor != gbcolor) return;
-    const CELL *nv = vp->v_text + first;
-    const CELL *ov = pp->v_text + first;
-    int limit = span - 1 < MAX_SHIFT ? span - 1 : MAX_SHIFT;
-    for (int k = 1; k <= limit; ++k) {
-        if (span - k <= MOVE_COST + 2) return;  // writing the rest is as cheap
-        if (term.t_insch != nullptr && std::memcmp(ov, nv + k, (size_t)(span - k) * sizeof(CELL)) == 0) {
-            movecursor(row, first);
-            term.t_insch(k);
-            std::memmove(pp->v_text + first + k, pp->v_text + first, (size_t)(nc - first - k) * sizeof(CELL));
-            cells_blank(pp->v_text + first, k);
-            return;
-        }
-        if (term.t_delch != nullptr && std::memcmp(ov + k, nv, (size_t)(span - k) * sizeof(CELL)) == 0) {
-            movecursor(row, first);
-            term.t_delch(k);
-            std::memmove(pp->v_text + first, pp->v_text + first + k, (size_t)(nc - first - k) * sizeof(CELL));
-            cells_blank(pp->v_text + nc - k, k);
-            return;
-        }
-    }
-}
 
 }  // namespace
 

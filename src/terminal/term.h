@@ -65,6 +65,8 @@ constexpr int TERM_COST_EEOL = 0;     // t_eeol
 constexpr int TERM_COST_ERASECH = 1;  // t_erasech(n)
 constexpr int TERM_COST_REPEAT = 2;   // t_repeat(c, n), the character included
 constexpr int TERM_COST_REV = 3;      // t_rev(n): standout on (n = 1) or off (n = 0)
+constexpr int TERM_COST_INSERT = 4;   // t_insch(n)
+constexpr int TERM_COST_DELETE = 5;   // t_delch(n)
 
 extern TERM term;  // the driver in use
 

@@ -141,7 +141,7 @@ char *cap_al, *cap_dl, *cap_AL, *cap_DL;
 char *cap_ho, *cap_do, *cap_DO, *cap_nd, *cap_RI;
 // More motion, and erasing and repeating characters, for the display's
 // cheapest output.
-char *cap_cr, *cap_le, *cap_LE, *cap_UP, *cap_ch, *cap_cv, *cap_ec, *cap_rp;
+char *cap_cr, *cap_le, *cap_LE, *cap_UP, *cap_ch, *cap_cv, *cap_ec, *cap_rp, *cap_ta;
 // Character insert and delete, used to shift the rest of a row.
 char *cap_ic, *cap_IC, *cap_dc, *cap_DC;
 int screen_lines = 0;  // the terminal's lines (`li`), for the full region
@@ -481,9 +481,31 @@ int cost_of(Fn fn) {
     return n;
 }
 
-// Going down by a line feed is left out: with the usual output settings
-// the terminal driver sends a carriage return with it.
-bool usable_down(const char *s) { return s != nullptr && std::strcmp(s, "\n") != 0; }
+// A capability that is one control character works as described only
+// when the line sends that character as it is (a line feed that gets a
+// carriage return added also goes to the left edge).
+bool plain(const char *s) {
+    if (s == nullptr) return false;
+    if ((s[0] == '\n' || s[0] == '\r' || s[0] == '\t') && s[1] == '\0') return tty_sends_plain(s[0]);
+    return true;
+}
+
+// Tab stops every tab_width columns (`it`), 0 when not known; tabs are
+// used to move right only then.
+int tab_width;
+
+// The tab stop tabs from column f reach, where it is within the screen.
+int tab_stop_after(int f) { return (f / tab_width + 1) * tab_width; }
+bool tabs_usable() { return tab_width > 0 && plain(cap_ta); }
+void send_tabs(int f, int t) {
+    for (int at = f; at < t; at = tab_stop_after(at)) putpad(cap_ta);
+}
+// The last tab stop at or before t, after f; f when there is none.
+int stop_before(int f, int t) {
+    int s = f;
+    while (tab_stop_after(s) <= t) s = tab_stop_after(s);
+    return s;
+}
 
 // The cheapest way to change row and column separately; each returns
 // false when the terminal has no way at all.
@@ -496,7 +518,7 @@ bool best_vertical(int from, int to, void (**how)(int, int), int *cost) {
     Way ways[] = {
         {d == 0, [](int, int) {}},
         {d > 0 && cap_DO != nullptr, [](int f, int t) { putpad(tgoto(cap_DO, 0, t - f)); }},
-        {d > 0 && d <= 4 && usable_down(cap_do), [](int f, int t) { for (int i = f; i < t; ++i) putpad(cap_do); }},
+        {d > 0 && d <= 4 && plain(cap_do), [](int f, int t) { for (int i = f; i < t; ++i) putpad(cap_do); }},
         {d < 0 && cap_UP != nullptr, [](int f, int t) { putpad(tgoto(cap_UP, 0, f - t)); }},
         {d < 0 && d >= -4 && ::UP != nullptr, [](int f, int t) { for (int i = t; i < f; ++i) putpad(::UP); }},
         {d != 0 && cap_cv != nullptr, [](int, int t) { putpad(tgoto(cap_cv, 0, t)); }},
@@ -526,10 +548,31 @@ bool best_horizontal(int from, int to, void (**how)(int, int), int *cost) {
         {d > 0 && d <= 4 && cap_nd != nullptr, [](int f, int t) { for (int i = f; i < t; ++i) putpad(cap_nd); }},
         {d < 0 && cap_LE != nullptr, [](int f, int t) { putpad(tgoto(cap_LE, 0, f - t)); }},
         {d < 0 && d >= -4 && cap_le != nullptr, [](int f, int t) { for (int i = t; i < f; ++i) putpad(cap_le); }},
-        {to == 0 && cap_cr != nullptr, [](int, int) { putpad(cap_cr); }},
-        {to > 0 && to <= 4 && cap_cr != nullptr && cap_nd != nullptr,
+        {to == 0 && plain(cap_cr), [](int, int) { putpad(cap_cr); }},
+        {to > 0 && to <= 4 && plain(cap_cr) && cap_nd != nullptr,
          [](int, int t) { putpad(cap_cr); for (int i = 0; i < t; ++i) putpad(cap_nd); }},
         {d != 0 && cap_ch != nullptr, [](int, int t) { putpad(tgoto(cap_ch, 0, t)); }},
+        // Tabs to the last stop before the column, then right.
+        {d > 0 && tabs_usable() && stop_before(from, to) > from && (cap_nd != nullptr || stop_before(from, to) == to),
+         [](int f, int t) {
+             int s = stop_before(f, t);
+             send_tabs(f, s);
+             for (int i = s; i < t; ++i) putpad(cap_nd);
+         }},
+        // From the left edge, by tabs.
+        {to > 0 && from != 0 && tabs_usable() && plain(cap_cr) && stop_before(0, to) == to,
+         [](int, int t) {
+             putpad(cap_cr);
+             send_tabs(0, t);
+         }},
+        // Tabs to the first stop past the column, then back.
+        {d > 0 && tabs_usable() && cap_le != nullptr && tab_stop_after(stop_before(from, to)) < term.t_ncol &&
+             tab_stop_after(stop_before(from, to)) - to <= 2,
+         [](int f, int t) {
+             int s = tab_stop_after(stop_before(f, t));
+             send_tabs(f, s);
+             for (int i = t; i < s; ++i) putpad(cap_le);
+         }},
     };
     bool found = false;
     for (const Way &w : ways) {
@@ -588,6 +631,10 @@ int sccost(int op, int n) {
         return cost_of([&] { scerasech(n); });
     case TERM_COST_REPEAT:
         return cost_of([&] { screpeat('x', n); });
+    case TERM_COST_INSERT:
+        return cost_of([&] { scinsch(n); });
+    case TERM_COST_DELETE:
+        return cost_of([&] { scdelch(n); });
     case TERM_COST_REV:
         return cost_of([&] { putpad(capbind[n ? CAP_SO : CAP_SE].store); });
     default:
@@ -676,6 +723,8 @@ int scopen() {
     cap_cv = fetch("cv");
     cap_ec = fetch("ec");
     cap_rp = fetch("rp");
+    cap_ta = fetch("ta");
+    tab_width = tgetnum("it") > 0 ? tgetnum("it") : 0;
     // Relative motion is only worked out where the cursor can be addressed.
     bool addressable = capbind[CAP_CM].store != nullptr;
     term.t_moveto = addressable ? scmoveto : nullptr;
@@ -895,7 +944,8 @@ void termcap_reset() {
     cap_al = cap_dl = cap_AL = cap_DL = nullptr;
     cap_ho = cap_do = cap_DO = cap_nd = cap_RI = nullptr;
     cap_ic = cap_IC = cap_dc = cap_DC = nullptr;
-    cap_cr = cap_le = cap_LE = cap_UP = cap_ch = cap_cv = cap_ec = cap_rp = nullptr;
+    cap_cr = cap_le = cap_LE = cap_UP = cap_ch = cap_cv = cap_ec = cap_rp = cap_ta = nullptr;
+    tab_width = 0;
     counting = false;
     counted = 0;
     screen_lines = 0;

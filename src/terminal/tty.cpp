@@ -205,6 +205,8 @@ int tty_raw(char *err, int errlen) {
     curterm = oldterm;
     curterm.c_iflag &= ~(tcflag_t)(INLCR | IGNCR | ICRNL | IXON | IXOFF);
     curterm.c_lflag &= ~(tcflag_t)(ISIG | ICANON | ECHO);
+    // A line feed only moves down: the display uses it to do just that.
+    curterm.c_oflag &= ~(tcflag_t)ONLCR;
     curterm.c_cc[VMIN] = 1;
     curterm.c_cc[VTIME] = 0;
     if (tcsetattr(0, TCSANOW, &curterm) != 0) {
@@ -221,6 +223,18 @@ int tty_restore() {
 }
 
 bool tty_is_raw() { return raw_on != 0; }
+
+bool tty_sends_plain(char c) {
+    if (!raw_on || !(curterm.c_oflag & OPOST)) return raw_on != 0;
+    switch (c) {
+    case '\n': return !(curterm.c_oflag & (ONLCR | ONLRET));
+    case '\r': return !(curterm.c_oflag & OCRNL);
+#ifdef TABDLY
+    case '\t': return (curterm.c_oflag & TABDLY) != TAB3;
+#endif
+    default: return true;
+    }
+}
 
 int tty_getbyte() {
     if (ahead_len > 0) return take_ahead();

@@ -8,15 +8,19 @@
 namespace norvik {
 
 // Save the line settings of standard input and switch to raw mode: no
-// CR/LF translation, no flow control (^S and ^Q are keys), no signals from
+// CR/LF translation of input, no flow control (^S and ^Q are keys), no signals from
 // keys, no line editing, no echo; output processing stays on; reads wait
-// for one byte. On failure returns -1 with "Cannot TCGETA: <error>" (or
+// for one byte; a line feed is sent as it is (no carriage return added).
+// On failure returns -1 with "Cannot TCGETA: <error>" (or
 // TCSETA) in err and the line untouched.
 int tty_raw(char *err, int errlen);
 // Put the saved settings back; -1 when that fails.
 int tty_restore();
 // Raw mode is in force (set by tty_raw, cleared by tty_restore).
 bool tty_is_raw();
+// In raw mode, the control character c ('\n', '\r' or '\t') reaches the
+// terminal as it is, not translated by output processing.
+bool tty_sends_plain(char c);
 
 // One byte, waiting as long as it takes; -1 when the terminal is gone
 // (end of file, hang-up) or the read failed.

@@ -23,7 +23,7 @@ constexpr int COLS = 72;
 // Text with what the row writer treats specially: indentation, tabs,
 // runs of one character, lines differing in a number only, blank lines,
 // lines longer than the screen, and reverse video in the mode line.
-std::string fixture() {
+std::string fixture(bool utf8) {
     std::mt19937 rng(7);
     const char *words[] = {"alpha", "beta", "gamma", "delta", "if", "return", "{", "}", "x = y;"};
     std::string text;
@@ -37,6 +37,8 @@ std::string fixture() {
         case 5: text += "//" + std::string(rng() % 150, '-') + " " + std::to_string(i) + "\n"; break;
         default: text += "    " + std::string(rng() % 20, ' ') + "end " + std::to_string(i % 10) + "\n"; break;
         }
+        // Double-width and multibyte characters, some across the right edge.
+        if (utf8 && i % 5 == 0) text += std::string(60 + rng() % 20, ' ').substr(0, 50 + rng() % 20) + "日本語の文字 é è\n";
     }
     return text;
 }
@@ -45,7 +47,7 @@ std::string fixture() {
 std::vector<std::string> snapshot(const Session &s) {
     std::vector<std::string> rows;
     for (int r = 0; r < s.rows() - 1; ++r) {
-        std::string text = s.row_latin1(r), attrs;
+        std::string text = s.row(r), attrs;
         for (int c = 0; c < s.cols(); ++c) attrs += s.cell(r, c).reverse ? 'R' : '.';
         rows.push_back(text + " | " + attrs);
     }
@@ -89,13 +91,21 @@ const Op ops[] = {
 TEST(ExactRedraw, CheapestOutputShowsWhatAFullRedrawShows) {
     int total = 0;
     for (const Op &op : ops) total += op.weight;
-    for (const char *type : {"xterm", "screen", "vt100"}) {
+    struct Terminal {
+        const char *type;
+        bool utf8;
+    };
+    for (const Terminal &t : {Terminal{"xterm", false}, Terminal{"screen", false}, Terminal{"vt100", false},
+                              Terminal{"xterm", true}}) {
+        std::string type = std::string(t.type) + (t.utf8 ? " (UTF-8)" : "");
         SessionOptions o;
-        o.term = type;
+        o.term = t.type;
         o.rows = ROWS;
         o.cols = COLS;
+        o.utf8 = t.utf8;
+        if (t.utf8) o.env = {{"NORVIK_UTF8", "1"}};
         Session s(o);
-        s.write_file("f.txt", fixture());
+        s.write_file("f.txt", fixture(t.utf8));
         s.options.args = {"f.txt"};
         ASSERT_TRUE(s.start()) << type;
         ASSERT_TRUE(s.wait_for_text(ROWS - 2, "Norvik")) << type;
@@ -103,10 +113,11 @@ TEST(ExactRedraw, CheapestOutputShowsWhatAFullRedrawShows) {
         const char *seed = std::getenv("NORVIK_EXACT_SEED");
         std::mt19937 rng(seed != nullptr ? (unsigned)std::strtoul(seed, nullptr, 10) : 11u);
         std::string before;  // what the batch before sent, redraw included
-        for (int batch = 0; batch < 12; ++batch) {
+        for (int batch = 0; batch < 10; ++batch) {
             std::string keys;
-            if (batch == 5) keys += "\x18" "2";  // two windows, each scrolling on its own
-            if (batch == 9) keys += "\x18" "1";
+            if (batch == 4) keys += "\x18" "2";  // two windows, each scrolling on its own
+            if (batch == 8) keys += "\x18" "1";
+            if (t.utf8 && batch % 3 == 1) keys += "日é";
             for (int i = 0, n = 1 + (int)(rng() % 6); i < n; ++i) {
                 int pick = (int)(rng() % (unsigned)total);
                 for (const Op &op : ops) {

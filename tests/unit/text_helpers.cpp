@@ -123,7 +123,7 @@ void set_mark(const std::string &marked) {
 }
 
 void set_variable(const std::string &name, const std::string &value) {
-    ASSERT_EQ(docmd(("set " + name + " " + value).c_str()), TRUE) << name << " " << value;
+    ASSERT_EQ(docmd(("set " + name + " \"" + value + "\"").c_str()), TRUE) << name << " " << value;
 }
 
 void EditorTest::SetUp() { ASSERT_TRUE(start_editor()); }

@@ -27,7 +27,8 @@ std::string shown_at(const norvik::LINE *lp, int off);
 // Mark 0 where the "|" of marked stands; marked is the buffer's text.
 void set_mark(const std::string &marked);
 
-// Set a variable the way a command line does ("set $fillcol 20").
+// Set a variable the way a command line does (set $fillcol "20"); the
+// value is quoted, so it may be empty or hold blanks.
 void set_variable(const std::string &name, const std::string &value);
 
 // Each test starts with the editor freshly started on the fake terminal;
