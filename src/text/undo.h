@@ -32,6 +32,7 @@ void undo_lines_added(BUFFER *bp, LINE *prev, long count);
 // starts the history afresh, unless it runs inside an UndoRecordRead (a
 // filter replacing the text is a change like any other).
 void undo_cleared(BUFFER *bp);
+void undo_forget(BUFFER *bp);  // the history starts afresh (the text is as if read)
 void undo_read(BUFFER *bp, LINE *prev, long count);
 struct UndoRecordRead {
     UndoRecordRead();

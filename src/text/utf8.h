@@ -15,7 +15,7 @@
 
 namespace norvik {
 
-extern bool utf8_mode;
+extern bool utf8_mode;  // UTF-8 mode is on (chosen by utf8_select)
 
 // Decide the mode: "--utf8"/"--no-utf8" on the command line, else the
 // environment variable NORVIK_UTF8 ("1"/"on" or "0"/"off"), else the

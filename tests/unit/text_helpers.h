@@ -16,7 +16,8 @@
 namespace norvik_test {
 
 // Replace the text of the current buffer with marked, dot where its one
-// "|" stands (at the start without one); the buffer reads as unchanged.
+// "|" stands (at the start without one); the buffer reads as unchanged,
+// with nothing to undo.
 // Bytes go in one by one, so NUL bytes are text like any other.
 void load(const std::string &marked);
 // The current buffer in the same form: every line ended by "\n", "|" at dot.
