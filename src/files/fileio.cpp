@@ -229,7 +229,6 @@ void ffreset() {
 
 const char *fferror() { return lasterr; }
 int fferrno() { return lasterrno; }
-bool ffwriting() { return ffd >= 0 && writing; }
 
 int ffropen(const char *fn) {
     close_fd();

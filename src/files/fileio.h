@@ -52,9 +52,6 @@ int fexist(const char *fn);
 // nonzero result is the system error that write fails with (the count is
 // the number of writes since the file was opened, from 1).
 extern int (*ffwrite_fault)(int nth);
-// A file write is under way (from ffwopen or ffwcreate until ffclose): a
-// file-size signal then means this write failed, nothing worse.
-bool ffwriting();
 
 // Replacing a file through a temporary one. ffwcreate makes a new file
 // (mode 0600, never an existing one: FIO_EXISTS, silently) and opens it

@@ -4,6 +4,7 @@
 // signals that do not end it (an outside interrupt, a stop) leave it usable.
 #include <signal.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -133,6 +134,33 @@ TEST(Recovery, InterruptAndStopFromOutsideLeaveTheEditorUsable) {
     s.send("x");
     EXPECT_TRUE(s.wait_for_text("new xold"));
     s.signal(SIGPIPE);  // not the end either
+    s.send("\x18\x03" "y");
+    EXPECT_EQ(s.wait_exit().code, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Recovery, AFileSizeLimitDuringASaveOnlyFailsTheSave) {
+    Session s;
+    std::string big(100000, 'x');
+    s.write_file("big.txt", big + "\n");
+    s.options.args = {"big.txt"};
+    // The limit is inherited by the editor: files may not grow past 64 KB.
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 65536;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool started = s.start();
+    setrlimit(RLIMIT_FSIZE, &old);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(s.wait_for_text("[Read 1 line]"));
+    s.send("y\x18\x13");  // type, ^X^S
+    EXPECT_TRUE(s.wait_for_text(s.rows() - 1, "Write I/O error: File too large, file unchanged"));
+    EXPECT_TRUE(s.running());
+    EXPECT_EQ(s.read_file("big.txt"), big + "\n");
     s.send("\x18\x03" "y");
     EXPECT_EQ(s.wait_exit().code, 0);
 }
