@@ -8,8 +8,8 @@
 #include <initializer_list>
 #include <langinfo.h>
 
-#include "text/chars.h"
 #include "base/limits.h"
+#include "text/chars.h"
 
 namespace norvik {
 

@@ -97,6 +97,17 @@ TEST_F(Undo, ProcedureRunIsOneStep) {
     EXPECT_EQ(shown(), "|x\n");
 }
 
+// Commands between undo_group_begin and undo_group_end are one step.
+TEST_F(Undo, GroupIsOneStep) {
+    load("|\n");
+    keys({"a", "^M"});
+    undo_group_begin();
+    keys({"bc", "^M", "^B", "d"});
+    undo_group_end();
+    keys({"^_"});
+    EXPECT_EQ(shown(), "a\n|\n");
+}
+
 TEST_F(Undo, CountsAndDirections) {
     load("|\n");
     keys({"a", "^F", "b", "^F", "c"});  // three steps
