@@ -1,9 +1,9 @@
-// What recording changes costs the line primitives, and what taking a big
-// step back and doing it again costs.
+// The line primitives with every change recorded for undo, and a big step
+// taken back and done again. (What recording adds is best seen against a
+// build whose undo functions return at once, under callgrind.)
 #include <benchmark/benchmark.h>
 
-#include "fake_terminal.h"
-#include "prompt/prompt.h"
+#include "support.h"
 #include "text/line.h"
 #include "text/undo.h"
 
@@ -13,32 +13,27 @@ namespace {
 
 constexpr int LINES = 10000;
 
-// Argument 1: the history kept as usual; 0: a cap of nothing, so each step
-// is given up at its first record and the rest of it costs only the check.
-void set_recording(const benchmark::State &state) { undo_cap = state.range(0) ? 64L << 20 : 0; }
-
 // A fresh editor whose buffer holds LINES lines "abc def ghi", dot at the
 // start, no history.
 void fill_buffer() {
-    norvik_test::start_editor();
+    norvik_bench::start();
     for (int i = 0; i < LINES; ++i) addline(curbp, "abc def ghi");
     curwp->w_dotp = lforw(curbp->b_linep);
     curwp->w_doto = 0;
 }
 
 // Typing: 1000 characters a step, one at a time.
-void BM_Type(benchmark::State &state) {
-    norvik_test::start_editor();
-    set_recording(state);
+void BM_RecordTyping(benchmark::State &state) {
+    norvik_bench::start();
     for (auto _ : state) {
         undo_boundary();
         for (int i = 0; i < 1000; ++i) linsert(1, 'a');
         lnewline();
     }
     state.SetItemsProcessed(state.iterations() * 1000);
-    norvik_test::stop_editor();
+    norvik_bench::stop();
 }
-BENCHMARK(BM_Type)->Arg(0)->Arg(1);
+BENCHMARK(BM_RecordTyping);
 
 // A replace-all: on every line three bytes deleted and three inserted
 // where they were, all one step.
@@ -53,17 +48,16 @@ void replace_all() {
     }
 }
 
-void BM_Replace(benchmark::State &state) {
+void BM_RecordReplaceAll(benchmark::State &state) {
     fill_buffer();
-    set_recording(state);
     for (auto _ : state) replace_all();
     state.SetItemsProcessed(state.iterations() * LINES);
-    norvik_test::stop_editor();
+    norvik_bench::stop();
 }
-BENCHMARK(BM_Replace)->Arg(0)->Arg(1);
+BENCHMARK(BM_RecordReplaceAll);
 
 // That replace-all taken back and done again.
-void BM_UndoRedoReplace(benchmark::State &state) {
+void BM_UndoRedoReplaceAll(benchmark::State &state) {
     fill_buffer();
     replace_all();
     undo_boundary();
@@ -72,8 +66,8 @@ void BM_UndoRedoReplace(benchmark::State &state) {
         undo_steps(1, true);
     }
     state.SetItemsProcessed(state.iterations() * LINES * 2);
-    norvik_test::stop_editor();
+    norvik_bench::stop();
 }
-BENCHMARK(BM_UndoRedoReplace);
+BENCHMARK(BM_UndoRedoReplaceAll);
 
 }  // namespace

@@ -73,7 +73,11 @@ void check_buffers() {
             if (llength(lp) < 0) std::abort();
             if (++n > 10000000) std::abort();
         }
-        if (!on_ring(bp, bp->b_dotp)) std::abort();
+        // A buffer on show keeps its dot in the windows; its own is stale.
+        if (bp->b_nwnd == 0 && !on_ring(bp, bp->b_dotp)) {
+            std::fprintf(stderr, "dot of %s is not one of its lines\n", bp->b_bname);
+            std::abort();
+        }
     }
     for (WINDOW *wp = wheadp; wp != nullptr; wp = wp->w_wndp) {
         BUFFER *bp = wp->w_bufp;

@@ -143,6 +143,9 @@ void check_completion(const std::string &names_text, const std::string &keys) {
         pos = nl == std::string::npos ? names_text.size() : nl + 1;
         if (!name.empty() && name.size() < (size_t)NBUFN) bfind(name.c_str(), TRUE, 0);
     }
+    // The list of candidates that "?" pops up is a buffer too: made now, it
+    // is a name from the start.
+    bfind("[Completion list]", TRUE, BUF_INVISIBLE);
     std::vector<std::string> names;
     for (BUFFER *bp = bheadp; bp != nullptr; bp = bp->b_bufp) names.push_back(bp->b_bname);
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "fake_terminal.h"
 #include "undo_sequence.h"
@@ -23,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string fault = undo_test::run_session(s);
     norvik_test::fake().take_output();  // what was sent is not kept from run to run
     if (!fault.empty()) {
-        std::fprintf(stderr, "%s\n", fault.c_str());
+        std::fprintf(stderr, "%s\nkeys:", fault.c_str());
+        for (const std::string &k : s.script) std::fprintf(stderr, " [%s]", k.c_str());
+        std::fprintf(stderr, "\n");
         std::abort();
     }
     return 0;

@@ -3,5 +3,6 @@
 namespace norvik {
 
 int thisflag, lastflag;
+int clexec;
 
 }  // namespace norvik

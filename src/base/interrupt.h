@@ -19,12 +19,47 @@ int interrupt_abort();
 void interrupt_clear();
 
 // What the key input layer puts in: take the abort key out of the input
-// that has arrived (true when it was there), and beep and stop a replaying
-// keyboard macro. Without them nothing is ever interrupted.
+// that has arrived (true when it was there), beep and stop a replaying
+// keyboard macro, and the printed name of the abort key. Without them
+// nothing is ever interrupted.
 struct InterruptHooks {
     bool (*take_abort_key)();
     void (*stop)();
+    const char *(*abort_key_name)();
 };
 extern InterruptHooks interrupt_hooks;  // filled in by the key layer at start-up
+
+// The clock of long work, in nanoseconds; tests may replace it.
+extern long long (*work_clock)();
+
+// Progress of long work on the message line. Work that is still going
+// after half a second shows "[WHAT 42%, ^G stops]" (or a count when the
+// size is not known), renewed a few times a second; shorter work shows
+// nothing. finish() takes the progress off the message line again, before
+// the work's own last message.
+//
+//   Progress progress("Reading file");
+//   while (...) { if (progress.due()) progress.show(done, total); ... }
+//   progress.finish();
+class Progress {
+public:
+    // calls_per_look: how many calls of due() go by between looks at the
+    // clock (1 for steps that are slow themselves).
+    explicit Progress(const char *what, int calls_per_look = 64);
+    // Time to show how far the work has come; cheap, call it every step.
+    bool due();
+    // done of total (a percentage), or done alone when total <= 0, with
+    // unit naming what is counted ("lines").
+    void show(long long done, long long total, const char *unit = "lines");
+    void finish();
+
+private:
+    const char *what_;
+    long long start_;
+    long long next_;  // when the next showing is due
+    int calls_per_look_;
+    int calls_ = 0;
+    bool shown_ = false;
+};  // filled in by the key layer at start-up
 
 }  // namespace norvik

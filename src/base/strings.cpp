@@ -20,4 +20,20 @@ char *copystr(const char *s) {
     return p;
 }
 
+int asc_int(const char *s) {
+    while (*s == ' ' || *s == '\t') ++s;
+    bool negative = false;
+    if (*s == '-') {
+        negative = true;
+        ++s;
+    }
+    if (*s == '+') ++s;
+    // Accumulated unsigned, so an overlong number wraps instead of being
+    // undefined; the conversion back to int is modular.
+    unsigned int v = 0;
+    while (*s >= '0' && *s <= '9') v = v * 10u + (unsigned int)(*s++ - '0');
+    if (negative) v = 0u - v;
+    return (int)v;
+}
+
 }  // namespace norvik

@@ -1,4 +1,4 @@
-// Bounded string helpers used everywhere.
+// Bounded string helpers and the decimal reader, used everywhere.
 #pragma once
 
 namespace norvik {
@@ -8,5 +8,8 @@ namespace norvik {
 char *bytecopy(char *dst, const char *src, int maxlen);
 // A newly allocated copy of s, or NULL when memory is short.
 char *copystr(const char *s);
+// Leading blanks and tabs, an optional "-", an optional "+", then digits
+// up to the first non-digit; anything else reads 0. Wraps on overflow.
+int asc_int(const char *s);
 
 }  // namespace norvik

@@ -15,6 +15,7 @@
 #include "files/file.h"
 #include "prompt/prompt.h"
 #include "text/buffer.h"
+#include "text/columns.h"
 #include "text/line.h"
 #include "text/records.h"
 #include "text/line_blocks.h"
@@ -172,7 +173,15 @@ int makelist(int iflag) {
         p += nlen;
         *p++ = ' ';
         if (bp->b_fname[0] != '\0') {
-            while (p - text < 40) *p++ = ' ';
+            // The file names line up in display columns: in UTF-8 mode a
+            // name's bytes may take fewer.
+            int extra = 0;
+            if (utf8_mode) {
+                int cols = 0;
+                for (int i = 0; i < nlen;) cols = step_column((const unsigned char *)bp->b_bname, nlen, &i, cols, 8);
+                extra = nlen - cols;
+            }
+            while (p - text < 40 + extra) *p++ = ' ';
             int flen = (int)std::strlen(bp->b_fname);
             std::memcpy(p, bp->b_fname, (size_t)flen);
             p += flen;

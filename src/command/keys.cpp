@@ -44,9 +44,14 @@ void stop_for_abort() {
     }
 }
 
+const char *abort_key_name() {
+    static char name[NKEYSTR];
+    return cmdstr(abortc, name);
+}
+
 }  // namespace
 
-void keys_reset() { interrupt_hooks = {take_abort_key, stop_for_abort}; }
+void keys_reset() { interrupt_hooks = {take_abort_key, stop_for_abort, abort_key_name}; }
 
 int tgetc() {
     if (kbdmode == KBD_PLAY && interrupted()) {

@@ -235,6 +235,9 @@ int execute(int c, int f, int n) {
             return ktp->k_ptr.fp(f, n);
         thisflag = 0;
         int status = execkey(ktp, f, n);
+        // Any edit may have joined stray bytes into a character around dot;
+        // a search for such bytes leaves dot where it found them.
+        if (utf8_mode && curwp != nullptr && !(thisflag & CMD_SEARCH)) dot_on_character();
         lastflag = thisflag;
         return status;
     }
@@ -282,7 +285,7 @@ int execute(int c, int f, int n) {
         status = linsert(n, c);
 
     if ((bp->b_mode & MODE_CMODE) && (c == '}' || c == ')' || c == ']')) fmatch(c);
-    if (utf8_mode) dot_on_character();
+    dot_on_character();
 
     if (typing) undo_typing_end(n);
     count_typed(1);

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "base/interrupt.h"
 #include "base/message.h"
 #include "base/strings.h"
 #include "command/buffer_commands.h"
@@ -142,13 +143,23 @@ int filter(int, int) {
         return FALSE;
     }
 
-    // The hooks see the buffer under the name of the file written.
+    // The hooks see the buffer under the name of the file written. The
+    // command is given the text itself, never its enciphered form, and
+    // what is known of the buffer's own file stays as it was.
     char saved[NFILEN];
     bytecopy(saved, bp->b_fname, NFILEN - 1);
     bytecopy(bp->b_fname, in, NFILEN - 1);
+    FileStamp stamp = bp->b_stamp;
+    int crypt_mode = bp->b_mode & MODE_CRYPT;
+    bp->b_mode &= ~MODE_CRYPT;
+    auto restore = [&] {
+        bytecopy(bp->b_fname, saved, NFILEN - 1);
+        bp->b_stamp = stamp;
+        bp->b_mode |= crypt_mode;
+    };
     if (writeout(in, "w") != TRUE) {
         mlwrite("[Cannot write filter file]");
-        bytecopy(bp->b_fname, saved, NFILEN - 1);
+        restore();
         drop_temp(in);
         drop_temp(out);
         return FALSE;
@@ -156,14 +167,29 @@ int filter(int, int) {
 
     // The text is replaced only when the command succeeded, so a failed
     // command leaves it as it was.
+    // The command reads and writes files, not the terminal: the editor
+    // keeps the terminal, so the abort key can stop a command that hangs.
     char cmd[NCMDLINE];
-    status = build_command(cmd, line, " <", in, " >", out) ? callout(cmd) : FALSE;
+    status = FALSE;
+    if (build_command(cmd, line, " <", in, " >", out)) {
+        term.t_move(term.t_nrow, 0);
+        term.t_flush();
+        status = run_watched(cmd);
+        sgarbf = TRUE;  // whatever the command wrote on the screen
+        ttrow = ttcol = -1;
+    }
+    if (status == ABORT) {
+        restore();
+        drop_temp(in);
+        drop_temp(out);
+        return interrupt_abort();
+    }
     if (status == TRUE) {
         UndoRecordRead recorded;  // the new text replaces the old as one change
         status = readin(out, FALSE);
         if (status == TRUE) bp->b_flag |= BUF_CHANGED;
     }
-    bytecopy(bp->b_fname, saved, NFILEN - 1);
+    restore();
     drop_temp(in);
     drop_temp(out);
     upmode();

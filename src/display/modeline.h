@@ -12,7 +12,7 @@ void modeline(WINDOW *wp);
 void getdtime(char *ts);
 void update_hilite();
 int pop(BUFFER *bp);
-// Back to the start-up settings.
+// No time text shown yet (start-up).
 void modeline_reset();
 
 }  // namespace norvik

@@ -8,7 +8,6 @@
 #include "base/settings.h"
 #include "base/strings.h"
 #include "edit/word.h"
-#include "macro/convert.h"
 #include "prompt/prompt.h"
 #include "text/columns.h"
 #include "text/records.h"
@@ -124,9 +123,16 @@ int getgoal(LINE *lp) {
 }
 
 void dot_on_character() {
+    if (!utf8_mode) return;
     LINE *lp = curwp->w_dotp;
     int off = curwp->w_doto;
-    if (!unit_boundary(lp->l_text, llength(lp), off)) curwp->w_doto = lprev(lp, off);
+    for (int back = 1; back <= 3 && off - back >= 0; ++back) {
+        unsigned cp;
+        if (utf8_decode(lp->l_text + off - back, llength(lp) - (off - back), &cp) > back) {
+            curwp->w_doto = off - back;
+            return;
+        }
+    }
 }
 
 int gotobob(int, int) {

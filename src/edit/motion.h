@@ -28,7 +28,8 @@ int swapmark(int f, int n);
 int gotomark(int f, int n);
 int getgoal(struct LINE *lp);
 // After an edit that may have joined stray bytes into one character (in
-// UTF-8 mode), move dot back to the start of the character it is inside.
+// UTF-8 mode): when dot is inside a valid multibyte character, move it to
+// that character's start.
 void dot_on_character();
 
 }  // namespace norvik

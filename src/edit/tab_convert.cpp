@@ -8,6 +8,7 @@
 #include "edit/editing.h"
 #include "edit/motion.h"
 #include "edit/region.h"
+#include "text/columns.h"
 #include "text/line.h"
 #include "text/records.h"
 
@@ -44,13 +45,17 @@ int detab(int f, int n) {
     int step;
     for (int count = line_count(f, n, &step); count > 0; --count) {
         curwp->w_doto = 0;
+        int col = 0;  // UTF-8 mode: display columns; byte mode counts bytes
         while (curwp->w_doto < llength(curwp->w_dotp)) {
             if (lgetc(curwp->w_dotp, curwp->w_doto) == '\t') {
-                int spaces = tabsize - curwp->w_doto % tabsize;
+                int spaces = tabsize - (utf8_mode ? col : curwp->w_doto) % tabsize;
                 if (ldelete(1, FALSE) != TRUE || linsert(spaces, ' ') != TRUE) return FALSE;
                 curwp->w_doto -= spaces;
             }
-            ++curwp->w_doto;
+            if (utf8_mode)
+                col = unit_column(curwp->w_dotp, &curwp->w_doto, col, tabsize);
+            else
+                ++curwp->w_doto;
         }
         forwline(TRUE, step);
     }
@@ -85,8 +90,12 @@ int entab(int f, int n) {
             } else {
                 run = -1;
             }
-            ++curwp->w_doto;
-            ++col;
+            if (utf8_mode && c != ' ') {
+                col = unit_column(curwp->w_dotp, &curwp->w_doto, col, tabsize);
+            } else {
+                ++curwp->w_doto;
+                ++col;
+            }
         }
         forwline(TRUE, step);
     }

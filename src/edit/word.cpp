@@ -248,7 +248,9 @@ int delfword(int, int n) {
     curwp->w_dotp = dotp;
     curwp->w_doto = doto;
     kill_prepare();
-    return ldelete(size, TRUE);
+    int status = ldelete(size, TRUE);
+    dot_on_character();
+    return status;
 }
 
 int delbword(int, int n) {
@@ -283,7 +285,9 @@ int delbword(int, int n) {
     long bytes = 0;
     for (LINE *lp = startp; lp != curwp->w_dotp; lp = lforw(lp)) bytes += llength(lp) + 1;
     bytes += curwp->w_doto - starto;
-    return ldelete(-bytes, TRUE);
+    int status = ldelete(-bytes, TRUE);
+    dot_on_character();
+    return status;
 }
 
 void reform(const unsigned char *text, long len, unsigned char *brk) {

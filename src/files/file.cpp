@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/command_flags.h"
+#include "base/interrupt.h"
 #include "base/message.h"
 #include "base/strings.h"
 #include "command/bind.h"
@@ -26,7 +28,6 @@
 #include "files/lock.h"
 #include "files/recover.h"
 #include "host/dirscan.h"
-#include "macro/exec.h"
 #include "prompt/prompt.h"
 #include "terminal/term.h"
 #include "text/buffer.h"
@@ -76,6 +77,18 @@ void link_after(LINE *prev, LINE *lp) {
     lp->l_bp = prev;
     prev->l_fp = lp;
     next->l_bp = lp;
+}
+
+// The size of a file being read, for its progress; 0 when unknown.
+long long file_size(const char *fname) {
+    struct stat st;
+    return stat(fname, &st) == 0 && S_ISREG(st.st_mode) ? (long long)st.st_size : 0;
+}
+
+long long count_lines(const BUFFER *bp) {
+    long long n = 0;
+    for (LINE *lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp)) ++n;
+    return n;
 }
 
 // What a summary says after the line count of a buffer written or read
@@ -207,6 +220,16 @@ void say_unchanged() {
         mlwrite("%s, file unchanged", fferror());
 }
 
+// Whether we belong to group gid.
+bool in_group(gid_t gid) {
+    if (gid == getegid()) return true;
+    gid_t groups[256];
+    int n = getgroups(256, groups);
+    for (int i = 0; i < n; ++i)
+        if (groups[i] == gid) return true;
+    return false;
+}
+
 // The permission bits allow no writing: none for the file's owner, or,
 // for a user other than root, none for the class the user is in. Judged
 // from the bits, not by access(), so that root is asked too.
@@ -214,12 +237,7 @@ bool read_only(const struct stat &st) {
     if (!(st.st_mode & S_IWUSR)) return true;
     uid_t uid = geteuid();
     if (uid == 0 || uid == st.st_uid) return false;
-    if (st.st_gid == getegid()) return !(st.st_mode & S_IWGRP);
-    gid_t groups[256];
-    int n = getgroups(256, groups);
-    for (int i = 0; i < n; ++i)
-        if (groups[i] == st.st_gid) return !(st.st_mode & S_IWGRP);
-    return !(st.st_mode & S_IWOTH);
+    return !(st.st_mode & (in_group(st.st_gid) ? S_IWGRP : S_IWOTH));
 }
 
 // Ask before a write; FALSE after "[Aborted]" unless the answer is yes.
@@ -334,7 +352,8 @@ int readin(const char *fname, int lockfl) {
 
     int status = bclear(bp);
     if (status != TRUE) return status;
-    bp->b_flag &= ~(BUF_INVISIBLE | BUF_CHANGED);
+    // A fresh read: whatever cut the last one short is history.
+    bp->b_flag &= ~(BUF_INVISIBLE | BUF_CHANGED | BUF_TRUNCATED);
     bytecopy(bp->b_fname, name, NFILEN - 1);
 
     execkey(&readhook, FALSE, 1);
@@ -355,6 +374,8 @@ int readin(const char *fname, int lockfl) {
         LINE *prev = lback(bp->b_linep);
         int nline = 0;
         int nbytes;
+        Progress progress("Reading file");
+        long long done = 0;
         while ((status = ffgetline(&nbytes)) == FIO_SUCCESS) {
             LINE *lp = lcarve((const unsigned char *)ffline(), nbytes);
             if (lp == nullptr) {
@@ -364,7 +385,12 @@ int readin(const char *fname, int lockfl) {
             }
             link_after(lback(bp->b_linep), lp);
             ++nline;
+            done += nbytes + 1;
+            if (interrupted()) status = FIO_ABORTED;
+            if (status == FIO_ABORTED) break;
+            if (progress.due()) progress.show(done, file_size(name));
         }
+        progress.finish();
         // A file cut short by an error keeps the ends of today.
         if (status == FIO_END) bp->b_crlf = ffreadcrlf();
         ffclose();
@@ -426,6 +452,8 @@ int ifile(const char *fname) {
     }
     int nline = 0;
     int nbytes;
+    Progress progress("Inserting file");
+    long long done = 0;
     while ((status = ffgetline(&nbytes)) == FIO_SUCCESS) {
         LINE *lp = lcarve((const unsigned char *)ffline(), nbytes);
         if (lp == nullptr) {
@@ -436,7 +464,12 @@ int ifile(const char *fname) {
         link_after(wp->w_dotp, lp);
         wp->w_dotp = lp;
         ++nline;
+        done += nbytes + 1;
+        if (interrupted()) status = FIO_ABORTED;
+        if (status == FIO_ABORTED) break;
+        if (progress.due()) progress.show(done, file_size(fname));
     }
+    progress.finish();
     ffclose();
     undo_lines_added(bp, prev, nline);
     wp->w_markp[0] = lforw(wp->w_markp[0]);
@@ -494,6 +527,68 @@ int getfile(const char *fname, int lockfl) {
     return readin(name, lockfl);
 }
 
+namespace {
+
+// A new file made by us could not stand in for the old one: it has other
+// names (hard links), or an owner or group we cannot give a file.
+bool needs_in_place(const struct stat &st) {
+    if (st.st_nlink > 1) return true;
+    if (geteuid() == 0) return false;
+    return st.st_uid != geteuid() || !in_group(st.st_gid);
+}
+
+// Write the lines of bp, showing the progress of a long write. Only a
+// write to a temporary file (can_stop) gives way to the abort key
+// (FIO_ABORTED): the file itself is then left as it was.
+int put_buffer(BUFFER *bp, int *nline, bool can_stop = false) {
+    *nline = 0;
+    Progress progress("Writing");
+    int status = FIO_SUCCESS;
+    for (LINE *lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp)) {
+        status = ffputline((const char *)lp->l_text, llength(lp));
+        if (status != FIO_SUCCESS) break;
+        ++*nline;
+        if (can_stop && interrupted()) {
+            status = FIO_ABORTED;
+            break;
+        }
+        if (progress.due()) progress.show(*nline, count_lines(bp));
+    }
+    progress.finish();
+    return status;
+}
+
+// Rewrite target itself with the buffer: the text is all in memory, and
+// it is forced to the disk after. A disk too full to take it is found out
+// before the old text is cut away.
+int write_in_place(BUFFER *bp, const char *target, int *nline) {
+    long long need = 0;
+    for (LINE *lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp)) need += llength(lp) + 2;
+    struct stat st;
+    if (stat(target, &st) == 0 && !ffroom(target, need - (long long)st.st_size)) {
+        mlwrite("%%Not enough space to rewrite the file in place, file unchanged");
+        return FIO_ERROR;
+    }
+    if (cipher_reset(bp) != TRUE) return FIO_ERROR;
+    int status = ffwopen(target, "w");
+    if (status != FIO_SUCCESS) return status;
+    mlwrite("[Writing...]");
+    status = put_buffer(bp, nline);
+    if (status == FIO_SUCCESS) status = ffsync();
+    int cstatus = ffclose();
+    if (status == FIO_SUCCESS) status = cstatus;
+    // Part of the old text may be gone by now: the buffer keeps it all.
+    if (status != FIO_SUCCESS) {
+        if (fferrno() != 0)
+            mlwrite("%s: %s, file incomplete", fferror(), std::strerror(fferrno()));
+        else
+            mlwrite("%s, file incomplete", fferror());
+    }
+    return status;
+}
+
+}  // namespace
+
 int writeout(const char *fname, const char *mode) {
     char name[NFILEN];
     bytecopy(name, fname, NFILEN - 1);
@@ -506,36 +601,53 @@ int writeout(const char *fname, const char *mode) {
 
     // The replacement goes where the name leads, so a symbolic link
     // stays a link to the rewritten file. Only a regular file is
-    // replaced: a device or a pipe is written to in place.
+    // replaced: a device or a pipe is written to in place. A file that a
+    // new one could not replace whole (see needs_in_place) is rewritten in
+    // place too, as is one in a directory that takes no new files.
     char target[PATH_MAX];
     bool safe = ssave && mode[0] == 'w' && fresolve(name, target, (int)sizeof target) &&
                 fregular(target);
+    bool in_place = safe && stat(target, &old) == 0 && needs_in_place(old);
+    if (in_place) safe = false;
 
     int status = cipher_reset(bp);
     if (status != TRUE) return status;
 
     keyboard_off();
-    char tname[PATH_MAX];
-    status = safe ? open_temp(target, tname, (int)sizeof tname) : ffwopen(name, mode);
-    if (status != FIO_SUCCESS) {
-        if (safe) say_unchanged();
-        keyboard_on();
-        return FALSE;
-    }
-
-    mlwrite("[Writing...]");
     crlfflag = bp->b_crlf;
+    char tname[PATH_MAX];
     int nline = 0;
-    for (LINE *lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp)) {
-        status = ffputline((const char *)lp->l_text, llength(lp));
-        if (status != FIO_SUCCESS) break;
-        ++nline;
+    if (safe) {
+        status = open_temp(target, tname, (int)sizeof tname);
+        if (status != FIO_SUCCESS && (fferrno() == EACCES || fferrno() == EPERM)) {
+            safe = false;
+            in_place = true;
+        } else if (status != FIO_SUCCESS) {
+            say_unchanged();
+        } else {
+            mlwrite("[Writing...]");
+            status = put_buffer(bp, &nline, true);
+            // The text must be on the disk, with all the old file's
+            // attributes, before the new name can take the old one's place.
+            if (status == FIO_SUCCESS) status = ffsync();
+            if (status == FIO_SUCCESS && !ffkeepattrs(target)) {
+                // The new file cannot carry them all (an extended
+                // attribute refused, say).
+                ffclose();
+                ffremove(tname);
+                safe = false;
+                in_place = true;
+            }
+        }
     }
-    if (safe && status == FIO_SUCCESS) {
-        // The text must be on the disk, with the old file's owner and
-        // bits, before the new name can take the old one's place.
-        status = ffsync();
-        if (status == FIO_SUCCESS) ffkeepattrs(target);
+    if (in_place) {
+        status = write_in_place(bp, target, &nline);
+    } else if (!safe) {
+        status = ffwopen(name, mode);
+        if (status == FIO_SUCCESS) {
+            mlwrite("[Writing...]");
+            status = put_buffer(bp, &nline);
+        }
     }
     int cstatus = ffclose();
     crlfflag = FALSE;
@@ -560,9 +672,13 @@ int writeout(const char *fname, const char *mode) {
         mlwrite("%s", msg);
     } else if (safe) {
         ffremove(tname);
-        say_unchanged();
+        if (status == FIO_ABORTED)
+            interrupt_abort();
+        else
+            say_unchanged();
     }
     keyboard_on();
+    if (status == FIO_ABORTED) return ABORT;
     return status == FIO_SUCCESS ? TRUE : FALSE;
 }
 

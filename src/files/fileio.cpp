@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "base/interrupt.h"
@@ -227,7 +229,6 @@ void ffreset() {
 
 const char *fferror() { return lasterr; }
 int fferrno() { return lasterrno; }
-bool ffwriting() { return ffd >= 0 && writing; }
 
 int ffropen(const char *fn) {
     close_fd();
@@ -321,14 +322,86 @@ int ffsync() {
     return FIO_SUCCESS;
 }
 
-void ffkeepattrs(const char *from) {
+namespace {
+
+// The names of the extended attributes in a list from listxattr, or
+// null (the list is malloc'ed; size its length).
+char *xattr_names(const char *path, int fd, ssize_t *size) {
+    ssize_t n = path != nullptr ? listxattr(path, nullptr, 0) : flistxattr(fd, nullptr, 0);
+    if (n <= 0) {
+        *size = n;
+        return nullptr;
+    }
+    char *list = (char *)std::malloc((size_t)n);
+    if (list == nullptr) {
+        *size = -1;
+        return nullptr;
+    }
+    n = path != nullptr ? listxattr(path, list, (size_t)n) : flistxattr(fd, list, (size_t)n);
+    *size = n;
+    if (n < 0) {
+        std::free(list);
+        return nullptr;
+    }
+    return list;
+}
+
+bool in_list(const char *list, ssize_t size, const char *name) {
+    for (const char *p = list; p < list + size; p += std::strlen(p) + 1)
+        if (std::strcmp(p, name) == 0) return true;
+    return false;
+}
+
+// The extended attributes of `from` onto the open output, and none that
+// it lacks (a directory's default ACL gives a new file one of its own).
+bool copy_xattrs(const char *from) {
+    ssize_t nsrc = 0, ndst = 0;
+    char *src = xattr_names(from, -1, &nsrc);
+    if (nsrc < 0 && errno != ENOTSUP) return false;
+    bool ok = true;
+    for (const char *name = src; ok && src != nullptr && name < src + nsrc; name += std::strlen(name) + 1) {
+        ssize_t len = getxattr(from, name, nullptr, 0);
+        char *value = len >= 0 ? (char *)std::malloc((size_t)len + 1) : nullptr;
+        if (value == nullptr) {
+            ok = false;
+            break;
+        }
+        len = getxattr(from, name, value, (size_t)len);
+        if (len < 0 || fsetxattr(ffd, name, value, (size_t)len, 0) != 0) ok = false;
+        std::free(value);
+    }
+    char *dst = ok ? xattr_names(nullptr, ffd, &ndst) : nullptr;
+    for (const char *name = dst; dst != nullptr && name < dst + ndst; name += std::strlen(name) + 1)
+        if (src == nullptr || !in_list(src, nsrc, name)) (void)fremovexattr(ffd, name);
+    std::free(src);
+    std::free(dst);
+    return ok;
+}
+
+}  // namespace
+
+int ffkeepattrs(const char *from) {
     struct stat st;
-    if (ffd < 0 || stat(from, &st) != 0) return;
+    if (ffd < 0 || stat(from, &st) != 0) return FALSE;
     // Owner first: a change of owner may clear the set-id bits. Where
-    // the system refuses, the group alone may still be allowed; failing
-    // both, the file is the writer's own, with the old permission bits.
+    // the system refuses, the group alone may still be allowed. The
+    // permission bits come before the attributes, as setting the bits
+    // would change an access ACL's mask.
     if (fchown(ffd, st.st_uid, st.st_gid) != 0) (void)!fchown(ffd, (uid_t)-1, st.st_gid);
     (void)!fchmod(ffd, st.st_mode & 07777);
+    bool ok = copy_xattrs(from);
+    struct stat now;
+    if (fstat(ffd, &now) != 0 || now.st_uid != st.st_uid || now.st_gid != st.st_gid ||
+        (now.st_mode & 07777) != (st.st_mode & 07777))
+        ok = false;
+    return ok ? TRUE : FALSE;
+}
+
+int ffroom(const char *fn, long long bytes) {
+    struct statvfs vfs;
+    if (bytes <= 0 || statvfs(fn, &vfs) != 0) return TRUE;
+    unsigned long long blocks = geteuid() == 0 ? vfs.f_bfree : vfs.f_bavail;
+    return (long double)blocks * (long double)vfs.f_frsize >= (long double)bytes ? TRUE : FALSE;
 }
 
 int ffrename(const char *from, const char *to) {

@@ -52,22 +52,23 @@ int fexist(const char *fn);
 // nonzero result is the system error that write fails with (the count is
 // the number of writes since the file was opened, from 1).
 extern int (*ffwrite_fault)(int nth);
-// A file write is under way (from ffwopen or ffwcreate until ffclose): a
-// file-size signal then means this write failed, nothing worse.
-bool ffwriting();
 
 // Replacing a file through a temporary one. ffwcreate makes a new file
 // (mode 0600, never an existing one: FIO_EXISTS, silently) and opens it
 // for writing; ffsync flushes the output and forces it to the disk;
-// ffkeepattrs gives the open output the owner, group and permission bits
-// of `from` as far as the system allows; ffrename moves the finished file
-// over its target.
+// ffkeepattrs gives the open output the owner, group, permission bits and
+// extended attributes (the access ACL among them) of `from`, FALSE when
+// the system refuses any of them; ffrename moves the finished file over
+// its target.
 int ffwcreate(const char *fn);
 int ffsync();
-void ffkeepattrs(const char *from);
+int ffkeepattrs(const char *from);
 int ffrename(const char *from, const char *to);
 void ffremove(const char *fn);
 
+// The file system holding fn has room for `bytes` more bytes (TRUE also
+// when that cannot be told).
+int ffroom(const char *fn, long long bytes);
 // TRUE when fn names an existing regular file (following links).
 int fregular(const char *fn);
 // The path a write to fn lands on: fn itself, or, when fn is a symbolic

@@ -16,7 +16,6 @@
 #include "base/message.h"
 #include "base/strings.h"
 #include "host/date.h"
-#include "macro/convert.h"
 #include "macro/exec.h"
 #include "prompt/prompt.h"
 

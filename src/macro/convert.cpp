@@ -35,22 +35,6 @@ bool digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-int asc_int(const char *s) {
-    while (blank(*s)) ++s;
-    bool negative = false;
-    if (*s == '-') {
-        negative = true;
-        ++s;
-    }
-    if (*s == '+') ++s;
-    // Accumulated unsigned, so an overlong number wraps instead of being
-    // undefined; the conversion back to int is modular.
-    unsigned int v = 0;
-    while (digit(*s)) v = v * 10u + (unsigned int)(*s++ - '0');
-    if (negative) v = 0u - v;
-    return (int)v;
-}
-
 char *int_asc(int i) { return decimal(int_result, (int)sizeof int_result, i); }
 
 char *long_asc(long l) { return decimal(long_result, (int)sizeof long_result, l); }

@@ -17,7 +17,6 @@
 
 namespace norvik {
 
-int clexec;
 const char *execstr;
 int execlevel;
 int cmdstatus = TRUE;

@@ -2,13 +2,13 @@
 // and macros.
 #pragma once
 
+#include "base/command_flags.h"  // clexec once declared here
 #include "macro/macro_buffer.h"
 #include "macro/token.h"
 #include "text/records.h"
 
 namespace norvik {
 
-extern int clexec;        // TRUE while a command runs on behalf of a command line
 extern const char *execstr;  // the rest of the command line being executed
 extern int execlevel;     // false conditional blocks the running macro is inside
 extern int cmdstatus;     // status of the last command run from a command line

@@ -239,7 +239,10 @@ void complete_reset() {
 }
 
 char *complete(const char *prompt, const char *defval, int type, int maxlen) {
-    limit = maxlen - 1 < NSTRING - 1 ? maxlen - 1 : NSTRING - 1;
+    // A file name may be as long as a buffer's file name; cut, it would
+    // name another file.
+    int most = type == COMPLETE_FILE ? NFILEN - 1 : NSTRING - 1;
+    limit = maxlen - 1 < most ? maxlen - 1 : most;
     if (limit < 0) limit = 0;
 
     if (clexec) {
@@ -250,6 +253,7 @@ char *complete(const char *prompt, const char *defval, int type, int maxlen) {
 
     cpos = 0;
     answer[0] = '\0';
+    bool overflow = false;  // characters beyond the limit were typed
     show_prompt(prompt, defval, type, false);
 
     for (;;) {
@@ -258,6 +262,11 @@ char *complete(const char *prompt, const char *defval, int type, int maxlen) {
         if (c & (KEY_FN | KEY_MOUSE)) continue;
 
         if (ec == '\r' || ec == '\n') {
+            if (overflow) {
+                // What was typed does not fit: no shorter name stands in for it.
+                mlwrite("%%File name too long");
+                return nullptr;
+            }
             if (cpos == 0 && defval != nullptr) bytecopy(answer, defval, NFILEN - 1);
             return answer;
         }
@@ -267,11 +276,13 @@ char *complete(const char *prompt, const char *defval, int type, int maxlen) {
             return nullptr;
         }
         if (ec == 0x7F || ec == 0x08) {
+            overflow = false;  // the answer is being edited: it is what shows
             if (cpos > 0) drop_last();
             term.t_flush();
             continue;
         }
         if (ec == 0x15) {
+            overflow = false;
             drop_all();
             term.t_flush();
             continue;
@@ -305,6 +316,12 @@ char *complete(const char *prompt, const char *defval, int type, int maxlen) {
             continue;
         }
 
+        if (ec > 0x20 && ec <= 0xFF && cpos >= limit && type == COMPLETE_FILE) {
+            term.t_beep();  // refused, not cut
+            term.t_flush();
+            overflow = true;
+            continue;
+        }
         if (ec > 0x20 && ec <= 0xFF && cpos < limit) {
             append(ec);
             term.t_flush();

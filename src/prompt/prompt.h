@@ -12,7 +12,7 @@ constexpr int COMPLETE_COMMAND = 1;
 constexpr int COMPLETE_FILE = 2;
 
 
-void prompt_reset();  // disinp on, the completion answer empty
+void prompt_reset();  // the completion answer empty
 
 int mlyesno(const char *prompt);
 // Empty bp, asking "Discard changes" first when it is modified.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/command_flags.h"
 #include "base/message.h"
 #include "base/strings.h"
 #include "command/bind.h"
@@ -11,7 +12,6 @@
 #include "display/modeline.h"
 #include "display/redisplay.h"
 #include "edit/motion.h"
-#include "macro/exec.h"
 #include "prompt/prompt.h"
 #include "search/magic.h"
 #include "search/search.h"

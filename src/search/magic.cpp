@@ -421,7 +421,7 @@ struct MatchWork {
         steps = 0;
         stopped = FALSE;
     }
-    // Count one step; false when the scan must stop.
+    // Count one step of matching; false when the scan must stop.
     bool step() {
         if (stopped) return false;
         if (++steps > MAX_STEPS) {
@@ -429,6 +429,11 @@ struct MatchWork {
             stopped = ABORT;
             return false;
         }
+        return poll();
+    }
+    // False when the scan must stop: the abort key was typed.
+    bool poll() {
+        if (stopped) return false;
         if (interrupted()) {
             interrupt_abort();
             stopped = ABORT;
@@ -443,7 +448,7 @@ struct MatchWork {
 
 MatchWork work;
 
-int scan(MC *mcptr, int direct, int point, int repeats);
+int scan(MC *mcptr, int direct, int point, int repeats, Progress &progress);
 
 }  // namespace
 
@@ -578,12 +583,14 @@ void make_filter(const MC *mcptr, int direct, StartFilter *f) {
 
 // Move the scan position to the next one (itself included) where a match
 // may start; FALSE at the boundary.
-bool next_candidate(const StartFilter &f, LINE **pline, int *poff, int direct) {
+bool next_candidate(const StartFilter &f, LINE **pline, int *poff, int direct, Progress &progress) {
     LINE *head = curbp->b_linep;
     LINE *lp = *pline;
     int off = *poff;
     for (;;) {
         if (boundry(lp, off, direct)) return false;
+        if (!work.poll()) return false;
+        if (progress.due()) show_scan_progress(progress, lp, direct);
         if (f.line_start) {
             if (off == 0) break;
             lp = lforw(lp);
@@ -619,7 +626,9 @@ bool next_candidate(const StartFilter &f, LINE **pline, int *poff, int direct) {
 
 int mcscanner(int direct, int point, int repeats) {
     MC *mcptr = direct == SEARCH_FORWARD ? mcpat : tapcm;
-    int status = scan(mcptr, direct, point, repeats);
+    Progress progress("Searching");
+    int status = scan(mcptr, direct, point, repeats, progress);
+    progress.finish();
     int stopped = work.stopped;
     work.reset(nullptr);
     return stopped ? stopped : status;
@@ -627,14 +636,14 @@ int mcscanner(int direct, int point, int repeats) {
 
 namespace {
 
-int scan(MC *mcptr, int direct, int point, int repeats) {
+int scan(MC *mcptr, int direct, int point, int repeats, Progress &progress) {
     work.reset(mcptr);
     LINE *curline = curwp->w_dotp;
     int curoff = curwp->w_doto;
     StartFilter filter;
     make_filter(mcptr, direct, &filter);
 
-    while (next_candidate(filter, &curline, &curoff, direct)) {
+    while (next_candidate(filter, &curline, &curoff, direct, progress)) {
         matchline = curline;
         matchoff = curoff;
         matchlen = 0;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/interrupt.h"
 #include "base/message.h"
 #include "base/settings.h"
 #include "command/keys.h"
@@ -172,7 +173,12 @@ int replaces(int kind, int f, int n) {
     LINE *undoline = nullptr;
     int undooff = 0;
 
+    Progress progress("Replacing");
     while ((!f || nummatch < n) && !(nlflag && nlrepl)) {
+        // Every replacement made so far stays: the text is whole. A query
+        // reads its own keys, the abort key among them.
+        if (!kind && interrupted()) return interrupt_abort();
+        if (!kind && progress.due()) progress.show(numsub, 0, "replaced");
         int found = (magic_mode() && magical) ? mcscanner(SEARCH_FORWARD, POINT_BEGIN, 1)
                                               : scanner(SEARCH_FORWARD, POINT_BEGIN, 1);
         if (found == ABORT) return ABORT;
@@ -272,11 +278,13 @@ int replaces(int kind, int f, int n) {
             oldpatmatch[oldpatlen] = '\0';
             have_undo = true;
         } else if (replaced == 0) {
+            progress.finish();
             mlwrite("Empty string replaced, stopping.");
             return FALSE;
         }
     }
 
+    progress.finish();
     mlwrite("%d substitutions", numsub);
     return TRUE;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/command_flags.h"
+#include "base/interrupt.h"
 #include "base/message.h"
 #include "base/strings.h"
 #include "command/bind.h"
@@ -99,8 +100,9 @@ void set_skip(int *table, unsigned char c, int value) {
 // Move a scan position by skips until the character at it can end a
 // forward occurrence (begin a backward one), then to where that
 // occurrence would start (just after its end, backward). TRUE when the
-// end of the stream was reached first.
-int fbound(int jump, LINE **pline, int *poff, int direct) {
+// end of the stream was reached first, ABORT when the abort key came;
+// on the way it shows its progress.
+int fbound(int jump, LINE **pline, int *poff, int direct, Progress &progress) {
     LINE *lp = *pline;
     int off = *poff;
     LINE *head = curbp->b_linep;
@@ -115,6 +117,8 @@ int fbound(int jump, LINE **pline, int *poff, int direct) {
                 off -= llength(lp) + 1;
                 lp = lforw(lp);
                 if (lp == head) return TRUE;
+                if (interrupted()) return ABORT;
+                if (progress.due()) show_scan_progress(progress, lp, direct);
             }
             jump = off == llength(lp) ? deltaf[LINE_END] : deltaf[lgetc(lp, off)];
         }
@@ -131,6 +135,8 @@ int fbound(int jump, LINE **pline, int *poff, int direct) {
                 lp = lback(lp);
                 if (lp == head) return TRUE;
                 off += llength(lp) + 1;
+                if (interrupted()) return ABORT;
+                if (progress.due()) show_scan_progress(progress, lp, direct);
             }
             jump = off == llength(lp) ? deltab[LINE_END] : deltab[lgetc(lp, off)];
         }
@@ -305,7 +311,36 @@ int boundry(LINE *lp, int off, int direct) {
     return (off == 0 && lback(lp) == head) ? TRUE : FALSE;
 }
 
+namespace {
+
+int scan(int direct, int point, int repeats, Progress &progress);
+
+}  // namespace
+
 int scanner(int direct, int point, int repeats) {
+    Progress progress("Searching");
+    int status = scan(direct, point, repeats, progress);
+    progress.finish();
+    return status;
+}
+
+void show_scan_progress(Progress &progress, const LINE *at, int direct) {
+    // Lines from dot to where the scan is, of the lines from dot to the
+    // end it goes to: a walk a few times a second.
+    LINE *head = curbp->b_linep;
+    long long done = 0, total = 0;
+    bool passed = false;
+    for (LINE *lp = curwp->w_dotp; lp != head; lp = direct == SEARCH_FORWARD ? lforw(lp) : lback(lp)) {
+        if (lp == at) passed = true;
+        if (!passed) ++done;
+        ++total;
+    }
+    progress.show(done, total);
+}
+
+namespace {
+
+int scan(int direct, int point, int repeats, Progress &progress) {
     // An empty pattern has no last character to key the skips on.
     if (pat[0] == '\0') return FALSE;
     const unsigned char *text = (const unsigned char *)(direct == SEARCH_FORWARD ? pat : tap);
@@ -315,7 +350,9 @@ int scanner(int direct, int point, int repeats) {
     int jump = patlenadd;
 
     for (;;) {
-        if (fbound(jump, &curline, &curoff, direct)) return FALSE;
+        int bound = fbound(jump, &curline, &curoff, direct, progress);
+        if (bound == ABORT || interrupted()) return interrupt_abort();
+        if (bound) return FALSE;
         matchline = curline;
         matchoff = curoff;
         LINE *scanline = curline;
@@ -365,6 +402,8 @@ int scanner(int direct, int point, int repeats) {
         jump = patlenadd;
     }
 }
+
+}  // namespace
 
 int savematch() {
     std::free(patmatch);

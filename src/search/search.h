@@ -2,6 +2,7 @@
 // ring and the record of the last match; the search and hunt commands.
 #pragma once
 
+#include "base/interrupt.h"
 #include "text/records.h"
 
 namespace norvik {
@@ -58,6 +59,9 @@ int search_startup(const char *pattern);
 int readpattern(const char *prompt, char *apat, int srch);
 void setjtable();
 int scanner(int direct, int point, int repeats);
+// Show on the message line how far a scan in the direction has come:
+// the lines from dot to `at` of those from dot to the buffer's end.
+void show_scan_progress(Progress &progress, const LINE *at, int direct);
 int eq(int a, int b);
 // Does the text forward from (*lp, *off) match s[0..n) by the rules of a
 // search in the current buffer (eq for bytes; in UTF-8 mode a multibyte

@@ -60,15 +60,20 @@ void on_winch(int) { winch_pending = 1; }
 void on_interrupt(int) { interrupt_pending = 1; }
 void on_pipe(int) {}  // a write to a closed pipe fails with EPIPE instead
 
+// An outside interrupt becomes the abort key in the input.
+void take_interrupt() {
+    if (!interrupt_pending) return;
+    interrupt_pending = 0;
+    if (ahead_len < (int)sizeof ahead) ahead[ahead_len++] = ABORT_BYTE;
+}
+
 // What the signals noted by the handlers ask for is done between reads,
-// in the ordinary flow of the program, never in a handler: a new size is
-// taken, an interrupt becomes the abort key in the input, a resumed
-// editor redraws its screen.
+// in the ordinary flow of the program, never in a handler: an interrupt
+// is queued as the abort key, a new size is taken, a resumed editor
+// redraws its screen. The checks for waiting input made during long work
+// take only the interrupt: a redraw must wait for the next read.
 void take_signals() {
-    if (interrupt_pending) {
-        interrupt_pending = 0;
-        if (ahead_len < (int)sizeof ahead) ahead[ahead_len++] = ABORT_BYTE;
-    }
+    take_interrupt();
     if (winch_pending) {
         winch_pending = 0;
         if (tty_resized != nullptr) tty_resized();
@@ -301,14 +306,14 @@ int tty_read_some(unsigned char *buf, int n, int ms) {
 }
 
 int tty_pending() {
-    take_signals();
+    take_interrupt();
     int n = 0;
     if (ioctl(0, FIONREAD, &n) != 0) n = 0;
     return ahead_len + n;
 }
 
 int tty_take_byte(int b) {
-    take_signals();
+    take_interrupt();
     int n = 0;
     int room = (int)sizeof ahead - ahead_len;
     if (room > 0 && ioctl(0, FIONREAD, &n) == 0 && n > 0) {

@@ -28,9 +28,11 @@ inline int next_column(int col, unsigned char c, int tabsize, bool high = false)
 inline int step_column(const unsigned char *text, int n, int *i, int col, int tabsize, bool high = false) {
     if (!utf8_mode) return next_column(col, text[(*i)++], tabsize, high);
     Unit u = unit_at(text, n, *i);
+    int from = *i;
     *i += u.len;
     if (u.printable) return col + u.width;
-    return next_column(col, (unsigned char)u.cp, tabsize, true);
+    for (int k = from; k < *i; ++k) col = next_column(col, text[k], tabsize, true);
+    return col;
 }
 
 inline int unit_column(const LINE *lp, int *i, int col, int tabsize, bool high = false) {

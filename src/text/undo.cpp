@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -333,6 +334,17 @@ void lose_step(UndoHistory *h) {
     h->lost = true;
 }
 
+// Run a recording for bp: out of memory, the history goes rather than the
+// edit (the text is changed all the same).
+template <typename Fn>
+void guarded(BUFFER *bp, Fn fn) {
+    try {
+        fn();
+    } catch (const std::bad_alloc &) {
+        if (bp->b_undo != nullptr) lose_step(bp->b_undo);
+    }
+}
+
 // After a record went in: keep the history under the cap, the oldest
 // steps going first. A step bigger than the cap on its own is not kept.
 void enforce_cap(UndoHistory *h) {
@@ -374,41 +386,43 @@ void append_lines(std::string *to, LINE *lp, long count) {
 }
 
 void record_lines(BUFFER *bp, Op op, LINE *first, long count, bool backward_only) {
-    if (count <= 0) return;
-    Step *s = step_for(bp);
-    if (s == nullptr) return;
-    UndoHistory *h = bp->b_undo;
-    long size = 0;
-    LINE *lp = first;
-    for (long i = 0; i < count; ++i, lp = lforw(lp)) size += (long)sizeof(uint32_t) + llength(lp);
-    if (size > undo_cap) {  // never kept: no copy is made
-        lose_step(h);
-        return;
-    }
-    long no = index_of(h, first, backward_only);
-    if (no > INT_MAX - count) {
-        lose_step(h);
-        return;
-    }
-    keep_before(h, first, no);
-    h->memo_lp = nullptr;
-    long before = s->bytes;
-    Rec *r = last_rec(s);
-    // Lines going one after another at the same place (a fill taking the
-    // old paragraph out) make one record.
-    if (r == nullptr || r->op != op || op != Op::DropLines || r->line != no) {
-        add_rec(s, op, no, 0, 0);
-        r = &s->recs.back();
-    }
-    r->len += (int)count;
-    r->len2 += (int)size;
-    if (op == Op::DropLines) {
-        append_lines(&s->text, first, count);
-        s->bytes += size;
-    }
-    h->tail = nullptr;
-    h->bytes += s->bytes - before;
-    enforce_cap(h);
+    guarded(bp, [&] {
+        if (count <= 0) return;
+        Step *s = step_for(bp);
+        if (s == nullptr) return;
+        UndoHistory *h = bp->b_undo;
+        long size = 0;
+        LINE *lp = first;
+        for (long i = 0; i < count; ++i, lp = lforw(lp)) size += (long)sizeof(uint32_t) + llength(lp);
+        if (size > undo_cap) {  // never kept: no copy is made
+            lose_step(h);
+            return;
+        }
+        long no = index_of(h, first, backward_only);
+        if (no > INT_MAX - count) {
+            lose_step(h);
+            return;
+        }
+        keep_before(h, first, no);
+        h->memo_lp = nullptr;
+        long before = s->bytes;
+        Rec *r = last_rec(s);
+        // Lines going one after another at the same place (a fill taking the
+        // old paragraph out) make one record.
+        if (r == nullptr || r->op != op || op != Op::DropLines || r->line != no) {
+            add_rec(s, op, no, 0, 0);
+            r = &s->recs.back();
+        }
+        r->len += (int)count;
+        r->len2 += (int)size;
+        if (op == Op::DropLines) {
+            append_lines(&s->text, first, count);
+            s->bytes += size;
+        }
+        h->tail = nullptr;
+        h->bytes += s->bytes - before;
+        enforce_cap(h);
+    });
 }
 
 // Replay, on curbp in curwp, nothing being recorded.
@@ -591,17 +605,21 @@ int one_step(UndoHistory *h, bool redo) {
     // end.
     size_t pos = redo ? 0 : s.text.size();
     size_t young = redo ? s.redo.size() : 0;
-    for (size_t i = 0; i < n && ok; ++i) {
-        const Rec &r = s.recs[redo ? i : n - 1 - i];
-        if (redo) {
-            young -= new_size(r);
-        } else {
-            pos -= old_size(r);
-            keep_new(h, s, r);
+    try {
+        for (size_t i = 0; i < n && ok; ++i) {
+            const Rec &r = s.recs[redo ? i : n - 1 - i];
+            if (redo) {
+                young -= new_size(r);
+            } else {
+                pos -= old_size(r);
+                keep_new(h, s, r);
+            }
+            const unsigned char *old = (const unsigned char *)s.text.data() + pos;
+            ok = apply(h, r, old, (const unsigned char *)s.redo.data() + young, redo);
+            if (redo) pos += old_size(r);
         }
-        const unsigned char *old = (const unsigned char *)s.text.data() + pos;
-        ok = apply(h, r, old, (const unsigned char *)s.redo.data() + young, redo);
-        if (redo) pos += old_size(r);
+    } catch (const std::bad_alloc &) {
+        ok = false;
     }
     if (ok && redo) {
         h->bytes -= (long)s.redo.size();
@@ -680,22 +698,24 @@ void recorded(const At &at, bool lines = false) {
 namespace {
 
 [[gnu::noinline]] void insert_recorded(LINE *lp, int off, int n) {
-    At at;
-    if (n <= 0 || !record_at(lp, &at)) return;
-    Rec *r = last_rec(at.st);
-    // A string going in byte by byte at a new place, a replacement after
-    // what it replaces: one record.
-    if (r != nullptr && r->line == at.no && r->op == Op::Insert && r->off + r->len == off) {
-        r->len += n;
-    } else if (r != nullptr && r->line == at.no && r->op == Op::Delete && r->off == off) {
-        r->op = Op::Replace;
-        r->len2 = n;
-    } else if (r != nullptr && r->line == at.no && r->op == Op::Replace && r->off + r->len2 == off) {
-        r->len2 += n;
-    } else {
-        add_rec(at.st, Op::Insert, at.no, off, n);
-    }
-    recorded(at);
+    guarded(curbp, [&] {
+        At at;
+        if (n <= 0 || !record_at(lp, &at)) return;
+        Rec *r = last_rec(at.st);
+        // A string going in byte by byte at a new place, a replacement after
+        // what it replaces: one record.
+        if (r != nullptr && r->line == at.no && r->op == Op::Insert && r->off + r->len == off) {
+            r->len += n;
+        } else if (r != nullptr && r->line == at.no && r->op == Op::Delete && r->off == off) {
+            r->op = Op::Replace;
+            r->len2 = n;
+        } else if (r != nullptr && r->line == at.no && r->op == Op::Replace && r->off + r->len2 == off) {
+            r->len2 += n;
+        } else {
+            add_rec(at.st, Op::Insert, at.no, off, n);
+        }
+        recorded(at);
+    });
 }
 
 }  // namespace
@@ -719,53 +739,63 @@ void undo_insert(LINE *lp, int off, int n) {
 }
 
 void undo_delete(LINE *lp, int off, int n) {
-    At at;
-    if (n <= 0 || !record_at(lp, &at)) return;
-    Rec *r = last_rec(at.st);
-    if (r != nullptr && r->op == Op::Delete && r->line == at.no && r->off == off)
-        r->len += n;  // deleting forward
-    else
-        add_rec(at.st, Op::Delete, at.no, off, n);
-    add_text(at.st, lp->l_text + off, n);
-    recorded(at);
+    guarded(curbp, [&] {
+        At at;
+        if (n <= 0 || !record_at(lp, &at)) return;
+        Rec *r = last_rec(at.st);
+        if (r != nullptr && r->op == Op::Delete && r->line == at.no && r->off == off)
+            r->len += n;  // deleting forward
+        else
+            add_rec(at.st, Op::Delete, at.no, off, n);
+        add_text(at.st, lp->l_text + off, n);
+        recorded(at);
+    });
 }
 
 void undo_set(LINE *lp, int off, int c) {
-    At at;
-    if (lgetc(lp, off) == (unsigned char)c || !record_at(lp, &at)) return;
-    Rec *r = last_rec(at.st);
-    if (r != nullptr && r->op == Op::Set && r->line == at.no && r->off + r->len == off)
-        ++r->len;
-    else
-        add_rec(at.st, Op::Set, at.no, off, 1);
-    unsigned char pair[2] = {lgetc(lp, off), (unsigned char)c};
-    add_text(at.st, pair, 2);
-    recorded(at);
+    guarded(curbp, [&] {
+        At at;
+        if (lgetc(lp, off) == (unsigned char)c || !record_at(lp, &at)) return;
+        Rec *r = last_rec(at.st);
+        if (r != nullptr && r->op == Op::Set && r->line == at.no && r->off + r->len == off)
+            ++r->len;
+        else
+            add_rec(at.st, Op::Set, at.no, off, 1);
+        unsigned char pair[2] = {lgetc(lp, off), (unsigned char)c};
+        add_text(at.st, pair, 2);
+        recorded(at);
+    });
 }
 
 void undo_split(LINE *lp, int off) {
-    At at;
-    if (!record_at(lp, &at)) return;
-    at.st->lines = true;
-    add_rec(at.st, Op::Split, at.no, off, 0);
-    recorded(at, true);
+    guarded(curbp, [&] {
+        At at;
+        if (!record_at(lp, &at)) return;
+        at.st->lines = true;
+        add_rec(at.st, Op::Split, at.no, off, 0);
+        recorded(at, true);
+    });
 }
 
 void undo_join(LINE *lp) {
-    At at;
-    if (!record_at(lp, &at)) return;
-    at.st->lines = true;
-    add_rec(at.st, Op::Join, at.no, llength(lp), 0);
-    recorded(at, true);
+    guarded(curbp, [&] {
+        At at;
+        if (!record_at(lp, &at)) return;
+        at.st->lines = true;
+        add_rec(at.st, Op::Join, at.no, llength(lp), 0);
+        recorded(at, true);
+    });
 }
 
 void undo_add_line(LINE *before, bool line_end) {
-    At at;
-    if (!record_at(before, &at)) return;
-    if (line_end) at.st->lines = true;
-    add_rec(at.st, Op::AddLines, at.no, 0, 1);
-    at.st->recs.back().len2 = (int)sizeof(uint32_t);  // the empty line, as it will be kept
-    recorded(at, true);
+    guarded(curbp, [&] {
+        At at;
+        if (!record_at(before, &at)) return;
+        if (line_end) at.st->lines = true;
+        add_rec(at.st, Op::AddLines, at.no, 0, 1);
+        at.st->recs.back().len2 = (int)sizeof(uint32_t);  // the empty line, as it will be kept
+        recorded(at, true);
+    });
 }
 
 void undo_drop_lines(BUFFER *bp, LINE *first, long count) {
@@ -776,14 +806,18 @@ void undo_lines_added(BUFFER *bp, LINE *prev, long count) {
     record_lines(bp, Op::AddLines, lforw(prev), count, true);
 }
 
+void undo_forget(BUFFER *bp) {
+    UndoHistory *h = bp->b_undo;
+    if (h == nullptr) return;
+    drop_from_open_list(h);
+    clear_steps(h);
+    forget_lines(h);
+    h->lost = false;
+}
+
 void undo_cleared(BUFFER *bp) {
     if (record_reads == 0) {
-        if (bp->b_undo != nullptr) {
-            drop_from_open_list(bp->b_undo);
-            clear_steps(bp->b_undo);
-            forget_lines(bp->b_undo);
-            bp->b_undo->lost = false;
-        }
+        undo_forget(bp);
         return;
     }
     long count = 0;
@@ -793,7 +827,7 @@ void undo_cleared(BUFFER *bp) {
 
 void undo_read(BUFFER *bp, LINE *prev, long count) {
     if (record_reads == 0)
-        undo_cleared(bp);  // what the read hook did is history too
+        undo_forget(bp);  // what the read hook did is history too
     else
         undo_lines_added(bp, prev, count);
 }
@@ -802,12 +836,14 @@ UndoRecordRead::UndoRecordRead() { ++record_reads; }
 UndoRecordRead::~UndoRecordRead() { --record_reads; }
 
 void undo_note_unchanged(BUFFER *bp) {
-    if (replaying) return;
-    UndoHistory *h = history(bp);
-    if (h->noted_by_record)
-        h->noted_by_record = false;
-    else
-        note_unchanged(h);
+    guarded(bp, [&] {
+        if (replaying) return;
+        UndoHistory *h = history(bp);
+        if (h->noted_by_record)
+            h->noted_by_record = false;
+        else
+            note_unchanged(h);
+    });
 }
 
 void undo_line_freed(const LINE *lp) {
@@ -820,6 +856,7 @@ void undo_line_freed(const LINE *lp) {
 }
 
 void undo_narrowed(BUFFER *bp) {
+    if (bp == start_bp) start_lp = nullptr;  // it may be hidden now
     if (bp->b_undo == nullptr) return;
     forget_lines(bp->b_undo);
     bp->b_undo->top = -1;
@@ -850,14 +887,10 @@ void undo_boundary() {
     start_off = curwp != nullptr ? curwp->w_doto : 0;
 }
 
-void undo_group_begin() {
-    if (group_depth == 0) undo_boundary();
-    ++group_depth;
-}
+void undo_group_begin() { ++group_depth; }
 
 void undo_group_end() {
-    if (group_depth == 0) return;
-    if (--group_depth == 0) undo_boundary();
+    if (group_depth > 0) --group_depth;
 }
 
 void undo_typing_begin() {
@@ -892,10 +925,10 @@ int undo_steps(int n, bool redo) {
         n = n == INT_MIN ? INT_MAX : -n;
     }
     close_steps();
-    UndoHistory *h = history(curbp);
-    note_unchanged(h);
+    UndoHistory *h = curbp->b_undo;  // none: never changed
+    if (h != nullptr) note_unchanged(h);
     for (int done = 0; done < n; ++done) {
-        bool none = redo ? h->cur == h->steps.size() : h->cur == 0;
+        bool none = h == nullptr || (redo ? h->cur == h->steps.size() : h->cur == 0);
         if (none) {
             if (done > 0) return TRUE;
             mlwrite(redo ? "[Nothing to redo]" : "[Nothing to undo]");

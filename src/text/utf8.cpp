@@ -8,8 +8,8 @@
 #include <initializer_list>
 #include <langinfo.h>
 
-#include "text/chars.h"
 #include "base/limits.h"
+#include "text/chars.h"
 
 namespace norvik {
 
@@ -179,7 +179,7 @@ Unit unit_at(const unsigned char *text, int n, int i) {
         len = utf8_decode(text + i, n - i, &cp);
         if (len == 0) return u;
         width = utf8_width(cp);
-        if (width < 0) return u;
+        if (width < 0) return Unit{len, 0, false, text[i]};  // a character shown as its bytes
         if (width == 0) width = 1;  // a mark with nothing to join is drawn on a blank
     }
     int more;

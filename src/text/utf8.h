@@ -6,14 +6,16 @@
 //
 // A *unit* is what motion steps over and the display draws as one
 // character: a valid UTF-8 character followed by the zero-width characters
-// (combining marks) that join it; or one byte that is not part of a valid
-// printable character (an invalid, overlong or surrogate sequence, a stray
-// continuation byte, a control character, a tab), shown as today.
+// (combining marks) that join it; a valid character that cannot be shown
+// (a C1 control, an unassigned code point), drawn as its bytes in their
+// escape form; or one byte that is not part of a valid character (an
+// invalid, overlong or surrogate sequence, a stray continuation byte, a
+// control character, a tab), shown as today.
 #pragma once
 
 namespace norvik {
 
-extern bool utf8_mode;
+extern bool utf8_mode;  // UTF-8 mode is on (chosen by utf8_select)
 
 // Decide the mode: "--utf8"/"--no-utf8" on the command line, else the
 // environment variable NORVIK_UTF8 ("1"/"on" or "0"/"off"), else the
@@ -36,8 +38,8 @@ int utf8_width(unsigned cp);
 struct Unit {
     int len;         // bytes, at least 1
     int width;       // display columns of a printable character (1 or 2)
-    bool printable;  // a valid printable character (not a byte shown escaped)
-    unsigned cp;     // its first code point; the byte value otherwise
+    bool printable;  // a valid printable character (not bytes shown escaped)
+    unsigned cp;     // its first code point; the first byte otherwise
 };
 
 // The unit starting at offset i of text[0..n).

@@ -301,7 +301,19 @@ void Session::on_vterm_output(const char *s, size_t len, void *user) {
 void Session::feed(const char *buf, size_t n) {
     received_.append(buf, n);
     if (options.utf8) {
-        vterm_input_write(vt_, buf, n);
+        // libvterm takes a character split between two writes for two bad
+        // bytes: an incomplete one at the end waits for the rest.
+        std::string bytes = utf8_partial_ + std::string(buf, n);
+        size_t keep = 0;
+        for (size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+            unsigned char c = (unsigned char)bytes[bytes.size() - back];
+            if ((c & 0xC0) == 0x80) continue;
+            size_t want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            if (want > back) keep = back;
+            break;
+        }
+        utf8_partial_ = bytes.substr(bytes.size() - keep);
+        vterm_input_write(vt_, bytes.data(), bytes.size() - keep);
         return;
     }
     // An 8-bit terminal: each byte from 0xA0 up is its latin-1 character.

@@ -177,6 +177,7 @@ private:
     VTermScreen *vts_ = nullptr;
     std::string pending_out_;  // bytes for the program not yet written
     std::string received_;
+    std::string utf8_partial_;  // the start of a character still to come (utf8)
     std::string err_;
 };
 

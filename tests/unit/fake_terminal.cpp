@@ -9,6 +9,7 @@
 #include "command/loop.h"
 #include "command/startup.h"
 #include "terminal/term.h"
+#include "text/utf8.h"
 
 namespace norvik_test {
 
@@ -98,15 +99,46 @@ int f_close() {
 int f_nothing() { return 0; }
 
 int f_getchar() {
+    if (the_fake.input_pos < the_fake.input.size()) return the_fake.input[the_fake.input_pos++];
     if (!the_fake.arrived.empty()) {
         int c = the_fake.arrived.front();
         the_fake.arrived.erase(the_fake.arrived.begin());
         return c;
     }
-    if (the_fake.input_pos < the_fake.input.size()) return the_fake.input[the_fake.input_pos++];
     // The script ran out: leave the loop, and abort whatever prompt waits.
     norvik::meexit(255);
     return 0x07;
+}
+
+// In UTF-8 mode the bytes of a character are one cell (two for a wide
+// one, none for a mark): the cursor moves when the character is complete.
+std::string utf8_seq;
+size_t utf8_want;
+
+bool utf8_byte(int c) {
+    if (!norvik::utf8_mode || c < 0x80) return false;
+    if ((c & 0xC0) == 0x80 && utf8_want > 0) {
+        utf8_seq += (char)c;
+        if (utf8_seq.size() < utf8_want) return true;
+        unsigned cp;
+        int n = (int)utf8_seq.size();
+        int w = norvik::utf8_decode((const unsigned char *)utf8_seq.data(), n, &cp) == n ? norvik::utf8_width(cp) : 1;
+        if (w < 0) w = 1;
+        // Shown as "?" in the one-byte grid.
+        for (int k = 0; k < w; ++k)
+            if (the_fake.cursor_row >= 0 && the_fake.cursor_row < the_fake.rows && the_fake.cursor_col + k >= 0 &&
+                the_fake.cursor_col + k < the_fake.cols)
+                grid[the_fake.cursor_row][the_fake.cursor_col + k] = '?';
+        the_fake.cursor_col += w;
+        utf8_want = 0;
+        return true;
+    }
+    if (c >= 0xC2 && c <= 0xF4) {
+        utf8_seq.assign(1, (char)c);
+        utf8_want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        return true;
+    }
+    return false;
 }
 
 int f_putchar(int c) {
@@ -115,6 +147,7 @@ int f_putchar(int c) {
         ++the_fake.beeps;
         return 0;
     }
+    if (utf8_byte(c)) return 0;
     if (the_fake.cursor_row >= 0 && the_fake.cursor_row < the_fake.rows &&
         the_fake.cursor_col >= 0 && the_fake.cursor_col < the_fake.cols)
         grid[the_fake.cursor_row][the_fake.cursor_col] = (char)c;
@@ -161,6 +194,7 @@ int f_colour(int) { return 0; }
 int f_typahead() { return the_fake.typeahead || !the_fake.arrived.empty() ? 1 : 0; }
 
 int f_takeunit(int unit) {
+    if (the_fake.arrive_when && !the_fake.arrive_when()) return 0;
     auto &a = the_fake.arrived;
     for (auto it = a.begin(); it != a.end(); ++it) {
         if (*it != unit) continue;
@@ -289,6 +323,7 @@ void stop_editor() {
     the_fake.input.clear();
     the_fake.input_pos = 0;
     the_fake.arrived.clear();
+    the_fake.arrive_when = nullptr;
     the_fake.output.clear();
     the_fake.beeps = 0;
     the_fake.typeahead = false;

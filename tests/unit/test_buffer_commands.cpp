@@ -28,7 +28,6 @@ std::vector<std::string> visible_names() {
 
 class BufferCommands : public norvik_test::EditorTest {
 protected:
-
     // Run the keys; the script's end leaves the main loop (its exit
     // request is dropped so the next call runs again).
     void keys(const std::vector<std::string> &k) {

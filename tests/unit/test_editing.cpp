@@ -2,9 +2,8 @@
 // transposing, quoting, strings, tab conversion, fences, modes and
 // colours, the position report and the message-line commands.
 //
-// Texts are written as the file would hold them, every line followed by
-// "\n", with "|" where dot is; a "|" after the last "\n" is the end of the
-// buffer.
+// Texts are written as load() and shown() of text_helpers.h take them:
+// every line followed by "\n", with "|" where dot is.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,18 +28,8 @@ namespace {
 
 using Keys = std::vector<std::string>;
 
-std::string buffer_with_dot() {
-    std::string s;
-    for (LINE *lp = lforw(curbp->b_linep); lp != curbp->b_linep; lp = lforw(lp)) {
-        std::string text(reinterpret_cast<const char *>(lp->l_text), llength(lp));
-        if (lp == curwp->w_dotp) text.insert((size_t)curwp->w_doto, "|");
-        s += text + "\n";
-    }
-    if (curwp->w_dotp == curbp->b_linep) s += "|";
-    return s;
-}
-
 using norvik_test::kill_text;
+using norvik_test::shown;
 
 struct Case {
     std::string before;
@@ -48,39 +37,8 @@ struct Case {
     std::string after;
 };
 
-class Editing : public ::testing::Test {
+class Editing : public norvik_test::EditorTest {
 protected:
-    void TearDown() override { norvik_test::stop_editor(); }
-
-    // A fresh editor holding `text` (see above), unchanged, dot at "|".
-    void load(const std::string &text) {
-        ASSERT_TRUE(norvik_test::start_editor());
-        size_t bar = text.find('|');
-        ASSERT_NE(bar, std::string::npos) << text;
-        std::string plain = text.substr(0, bar) + text.substr(bar + 1);
-        int dot_line = 0;
-        for (size_t i = 0; i < bar; ++i)
-            if (text[i] == '\n') ++dot_line;
-        size_t nl = bar == 0 ? std::string::npos : text.rfind('\n', bar - 1);
-        int dot_off = (int)(nl == std::string::npos ? bar : bar - nl - 1);
-        ASSERT_TRUE(plain.empty() || plain.back() == '\n') << text;
-        // Each line typed at the end of the buffer.
-        for (size_t from = 0; from < plain.size();) {
-            size_t to = plain.find('\n', from);
-            if (to == from) {
-                ASSERT_EQ(lnewline(), TRUE);
-            }
-            for (size_t i = from; i < to; ++i) ASSERT_EQ(linsert(1, (unsigned char)plain[i]), TRUE);
-            curwp->w_dotp = curbp->b_linep;
-            curwp->w_doto = 0;
-            from = to + 1;
-        }
-        LINE *lp = lforw(curbp->b_linep);
-        while (dot_line-- > 0) lp = lforw(lp);
-        curwp->w_dotp = lp;
-        curwp->w_doto = dot_off;
-        curbp->b_flag &= ~BUF_CHANGED;
-    }
     // Run the keys; the script's end leaves the main loop (and the exit
     // request it makes is dropped, so the next call runs again).
     void keys(const Keys &k) {
@@ -90,9 +48,9 @@ protected:
     }
     void run(const std::vector<Case> &cases) {
         for (const Case &c : cases) {
-            load(c.before);
+            fresh(c.before);
             keys(c.keys);
-            EXPECT_EQ(buffer_with_dot(), c.after) << c.before << " " << ::testing::PrintToString(c.keys);
+            EXPECT_EQ(shown(), c.after) << c.before << " " << ::testing::PrintToString(c.keys);
         }
     }
 };
@@ -155,7 +113,7 @@ TEST_F(Editing, DeletionsWithAnArgumentGoToTheKillBuffer) {
         {"ab|cde\n", {"^U", "1", "^D", "^F", "^U", "1", "^D"}, "e"},  // a motion between: new kill
     };
     for (const auto &c : cases) {
-        load(c.before);
+        fresh(c.before);
         keys(c.keys);
         EXPECT_EQ(kill_text(), c.killed) << c.before << " " << ::testing::PrintToString(c.keys);
     }
@@ -177,15 +135,15 @@ TEST_F(Editing, TransposeAndQuote) {
 }
 
 TEST_F(Editing, QuoteKeyMovesWithItsBinding) {
-    load("|\n");
+    fresh("|\n");
     keys({"M-K", "quote-character", "^M", "^A"});
     EXPECT_EQ(quotec, KEY_CTRL | 'A');
     keys({"^A", "^B", "^Q"});
-    EXPECT_EQ(buffer_with_dot(), "\x02|\n");
+    EXPECT_EQ(shown(), "\x02|\n");
     EXPECT_STREQ(lastmesg, "[Key not bound]");
     // The prompts quote with the same key: here the terminator itself.
     keys({"M-X", "insert-string", "^M", "a", "^A", "^[", "b", "^["});
-    EXPECT_EQ(buffer_with_dot(), "\x02" "a\x1b" "b|\n");
+    EXPECT_EQ(shown(), "\x02" "a\x1b" "b|\n");
 }
 
 TEST_F(Editing, InsertAndOverwriteStrings) {
@@ -220,20 +178,20 @@ TEST_F(Editing, TabConversion) {
 }
 
 TEST_F(Editing, TabConversionWithoutMarkChangesNothingButCountsAsAChange) {
-    load("a \t|\n");
+    fresh("a \t|\n");
     keys({"^X^T"});
-    EXPECT_EQ(buffer_with_dot(), "a \t|\n");
+    EXPECT_EQ(shown(), "a \t|\n");
     EXPECT_STREQ(lastmesg, "No mark set in this window");
     EXPECT_TRUE(curbp->b_flag & BUF_CHANGED);
 }
 
 TEST_F(Editing, ViewModeRefusesTextChanges) {
     for (const char *key : {"^M", "^J", "^O", "^X^O", "^D", "^H", "^T", "^K", "^Q", "^X^D", "^X^E", "^X^T"}) {
-        load("ab|cd\n\n\n");
+        fresh("ab|cd\n\n\n");
         curbp->b_mode |= MODE_VIEW;
         // "^Q" must refuse before it reads its key: the x would be typed.
         keys({key, "x"});
-        EXPECT_EQ(buffer_with_dot(), "ab|cd\n\n\n") << key;
+        EXPECT_EQ(shown(), "ab|cd\n\n\n") << key;
         EXPECT_STREQ(lastmesg, "[Key illegal in VIEW mode]") << key;
     }
 }
@@ -252,14 +210,14 @@ TEST_F(Editing, MatchingFence) {
 
 TEST_F(Editing, MatchingFenceBeepsWhenItFails) {
     for (const char *text : {"|(ab\n", "a|b\n", "ab|\n"}) {
-        load(text);
+        fresh(text);
         keys({"M-^F"});
         EXPECT_EQ(fake().beeps, 1) << text;
     }
 }
 
 TEST_F(Editing, ModesAndColours) {
-    load("|\n");
+    fresh("|\n");
     keys({"^X", "M", "over", "^M", "^X", "M", "rep", "^M"});
     EXPECT_EQ(curbp->b_mode & (MODE_OVER | MODE_REP), MODE_REP);
     keys({"^X", "M", "OVER", "^M"});
@@ -294,7 +252,7 @@ TEST_F(Editing, ModePromptsAndAbort) {
         {{"M-^M"}, "Global mode to delete: "},
     };
     for (const auto &c : cases) {
-        load("|\n");
+        fresh("|\n");
         Keys k = c.keys;
         k.push_back("vie");
         keys(k);  // the script's end aborts the prompt
@@ -320,14 +278,14 @@ TEST_F(Editing, PositionReport) {
         {"|", "Line 1/1 Col 0/0 Char 0/0 (0%) char = 0xD"},
     };
     for (const auto &c : cases) {
-        load(c.text);
+        fresh(c.text);
         keys({"^X="});
         EXPECT_STREQ(lastmesg, c.shown.c_str()) << c.text;
     }
 }
 
 TEST_F(Editing, FillColumn) {
-    load("|\n");
+    fresh("|\n");
     keys({"^X", "F"});
     EXPECT_EQ(fillcol, 1);
     EXPECT_STREQ(lastmesg, "[Fill column is 1]");
@@ -336,24 +294,24 @@ TEST_F(Editing, FillColumn) {
 }
 
 TEST_F(Editing, NewlinePastTheFillColumnWrapsInWrapMode) {
-    load("aaaa bbbb cccc|\n");
+    fresh("aaaa bbbb cccc|\n");
     keys({"^U", "1", "0", "^X", "F", "^X", "M", "wrap", "^M", "^M"});
-    EXPECT_EQ(buffer_with_dot(), "aaaa bbbb\ncccc\n|\n");
-    load("aaaa bbbb cccc|\n");  // the same without WRAP: only the break
+    EXPECT_EQ(shown(), "aaaa bbbb\ncccc\n|\n");
+    fresh("aaaa bbbb cccc|\n");  // the same without WRAP: only the break
     keys({"^U", "1", "0", "^X", "F", "^M"});
-    EXPECT_EQ(buffer_with_dot(), "aaaa bbbb cccc\n|\n");
+    EXPECT_EQ(shown(), "aaaa bbbb cccc\n|\n");
 }
 
 TEST_F(Editing, SoftTabs) {
-    load("abcdef|\n");
+    fresh("abcdef|\n");
     keys({"^U", "4", "^I", "^I"});
-    EXPECT_EQ(buffer_with_dot(), "abcdef  |\n");
+    EXPECT_EQ(shown(), "abcdef  |\n");
     keys({"^U", "0", "^I", "^I"});
-    EXPECT_EQ(buffer_with_dot(), "abcdef  \t|\n");
+    EXPECT_EQ(shown(), "abcdef  \t|\n");
 }
 
 TEST_F(Editing, MessageLineCommands) {
-    load("|\n");
+    fresh("|\n");
     keys({"M-X", "write-message", "^M", "50% done %d", "^M"});
     EXPECT_STREQ(lastmesg, "50% done %d");
     keys({"M-X", "clear-message-line", "^M"});

@@ -29,7 +29,6 @@ namespace {
 
 class Eval : public norvik_test::EditorTest {
 protected:
-
     // The value of the first token of expr, its arguments taken from the
     // tokens after it; "<none>" when it cannot be evaluated.
     std::string value(const std::string &expr) {

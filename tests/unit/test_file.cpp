@@ -19,10 +19,12 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "command/buffer_commands.h"
 #include "command/loop.h"
+#include "command/shell_commands.h"
 #include "display/message.h"
 #include "fake_terminal.h"
 #include "text_helpers.h"
@@ -671,4 +673,227 @@ TEST_F(Files, SavesThatWouldLoseSomethingAskFirst) {
     fake().keys({dir + "/./f", "^M"});
     EXPECT_EQ(filewrite(FALSE, 1), TRUE);
     EXPECT_EQ(get("f"), "123old\n");
+}
+
+TEST_F(Files, AFilterSeesTheTextOfAnEncipheredBuffer) {
+    put("secret", "");
+    ASSERT_EQ(readin(path("secret").c_str(), TRUE), TRUE);
+    curbp->b_mode |= MODE_CRYPT;
+    char key[NSTRING] = "sesame";
+    encipher_key(key);
+    std::snprintf(curbp->b_key, NSTRING, "%s", key);
+    type_text("Attack at dawn");
+    fake().keys({"tr a-z A-Z", "^M", "y"});  // y: discard the changed text for the result
+    ASSERT_EQ(filter(FALSE, 1), TRUE) << lastmesg;
+    EXPECT_EQ(text(), "ATTACK AT DAWN");
+    EXPECT_TRUE(curbp->b_mode & MODE_CRYPT);
+    EXPECT_EQ(curbp->b_fname, path("secret"));
+    // Saved without a question (the file is as it was read), enciphered.
+    EXPECT_EQ(filesave(FALSE, 1), TRUE);
+    std::string disk = get("secret");
+    EXPECT_EQ(disk.size(), std::strlen("ATTACK AT DAWN\n"));
+    EXPECT_EQ(disk.find("ATTACK"), std::string::npos);
+}
+
+TEST_F(Files, LongTypedFileNamesAreTakenWholeOrRefused) {
+    // A 150-byte path to an existing file: found, not a new file at a cut path.
+    std::string sub = dir;
+    for (int i = 0; i < 3; ++i) {
+        sub += "/" + std::string(40, (char)('a' + i));
+        ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+    }
+    std::string file = sub + "/long-name.txt";
+    ASSERT_GT(file.size(), 150u);
+    { std::ofstream(file) << "far away\n"; }
+    run({"^X^F", file, "^M", "!", "^X^S"});
+    EXPECT_EQ(text(), "!far away");
+    EXPECT_EQ(curbp->b_fname, file);
+    std::ifstream in(file);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "!far away");
+
+    // Longer than a file name can be: refused with a message.
+    ASSERT_TRUE(norvik_test::start_editor());
+    std::string huge = dir + "/" + std::string(300, 'x');
+    run({"^X^F", huge, "^M"});
+    EXPECT_STREQ(lastmesg, "%File name too long");
+    EXPECT_STREQ(curbp->b_bname, "main");
+    EXPECT_EQ(listing(), (std::set<std::string>{"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"}));
+}
+
+// A save keeps what the file was besides its text: its other names, its
+// owner, its ACL and extended attributes, and its place in a directory
+// that takes no new files.
+TEST_F(Files, SavesKeepLinksOwnerAclAndAttributes) {
+    auto inode = [this](const std::string &name) {
+        struct stat st;
+        return stat(path(name).c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    auto save_with = [this](const std::string &name, const char *typed) {
+        ASSERT_EQ(readin(path(name).c_str(), FALSE), TRUE);
+        type_text(typed);
+        ASSERT_EQ(filesave(FALSE, 1), TRUE) << lastmesg;
+    };
+
+    // Hard links: rewritten in place, every name sees the new text.
+    put("linked", "old\n");
+    ASSERT_EQ(link(path("linked").c_str(), path("other name").c_str()), 0);
+    ino_t before = inode("linked");
+    save_with("linked", "new ");
+    EXPECT_EQ(get("other name"), "new old\n");
+    EXPECT_EQ(inode("linked"), before);
+
+    // ACL and extended attributes: copied to the replacement.
+    put("tagged", "old\n");
+    ASSERT_EQ(chmod(path("tagged").c_str(), 0640), 0);
+    const std::string note = "kept";
+    ASSERT_EQ(setxattr(path("tagged").c_str(), "user.note", note.data(), note.size(), 0), 0);
+    // user::rw- user:65534:rw- group::r-- mask::rw- other::---
+    struct { uint16_t tag, perm; uint32_t id; } entries[] = {
+        {0x01, 6, 0xFFFFFFFF}, {0x02, 6, 65534}, {0x04, 4, 0xFFFFFFFF}, {0x10, 6, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF}};
+    std::string acl("\x02\0\0\0", 4);
+    acl.append((const char *)entries, sizeof entries);
+    bool have_acl = setxattr(path("tagged").c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+    struct stat st0;
+    ASSERT_EQ(stat(path("tagged").c_str(), &st0), 0);
+    save_with("tagged", "new ");
+    EXPECT_EQ(get("tagged"), "new old\n");
+    char value[256];
+    ssize_t n = getxattr(path("tagged").c_str(), "user.note", value, sizeof value);
+    EXPECT_EQ(std::string(value, n > 0 ? (size_t)n : 0), note);
+    if (have_acl) {
+        n = getxattr(path("tagged").c_str(), "system.posix_acl_access", value, sizeof value);
+        EXPECT_EQ(std::string(value, n > 0 ? (size_t)n : 0), acl);
+    }
+    struct stat st1;
+    ASSERT_EQ(stat(path("tagged").c_str(), &st1), 0);
+    EXPECT_EQ(st1.st_mode, st0.st_mode);
+    EXPECT_EQ(listing().count("tagged"), 1u);
+
+    // Another user's file in a shared directory, and a writable file in a
+    // directory that takes no new files: both written in place, so the
+    // owner stays and nothing is needed from the directory.
+    put("theirs", "old\n");
+    ASSERT_EQ(chmod(path("theirs").c_str(), 0666), 0);
+    ASSERT_EQ(mkdir(path("closed").c_str(), 0755), 0);
+    put("closed/mine", "old\n");
+    ASSERT_EQ(chmod(path("closed/mine").c_str(), 0666), 0);
+    ASSERT_EQ(chmod(path("closed").c_str(), 0555), 0);
+    ino_t theirs = inode("theirs"), mine = inode("closed/mine");
+    as_nobody(dir, [&] {
+        save_with("theirs", "new ");
+        ASSERT_TRUE(norvik_test::start_editor());
+        save_with("closed/mine", "new ");
+    });
+    EXPECT_EQ(get("theirs"), "new old\n");
+    EXPECT_EQ(get("closed/mine"), "new old\n");
+    EXPECT_EQ(inode("theirs"), theirs);
+    EXPECT_EQ(inode("closed/mine"), mine);
+    struct stat st;
+    ASSERT_EQ(stat(path("theirs").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, geteuid());
+    chmod(path("closed").c_str(), 0755);
+}
+
+namespace {
+
+int fault_at;    // the write that fails, from 1
+int fault_errno;
+int writes_seen;
+int failing_write(int nth) {
+    writes_seen = nth;
+    return nth == fault_at ? fault_errno : 0;
+}
+int killing_write(int nth) {
+    if (nth == fault_at) raise(SIGKILL);
+    return 0;
+}
+
+// A text of `lines` numbered lines.
+std::string numbered(int lines, const char *tag) {
+    std::string s;
+    for (int i = 0; i < lines; ++i) s += std::string(tag) + " line " + std::to_string(i) + " of some length\n";
+    return s;
+}
+
+}  // namespace
+
+// Each write of a save failing in turn, for each error a disk gives.
+TEST_F(Files, AWriteFailingAnywhereLeavesTheFileAndTheBufferAsTheyWere) {
+    const std::string old_text = numbered(12000, "old");  // several output blocks
+    put("f", old_text);
+    ASSERT_EQ(readin(path("f").c_str(), TRUE), TRUE);
+    type_text("new\r");
+    fault_at = 0;
+    ffwrite_fault = failing_write;
+    ASSERT_EQ(writeout(path("g").c_str(), "w"), TRUE);  // counts the writes of a whole save
+    int writes = writes_seen;
+    ASSERT_GT(writes, 3);
+    for (int err : {ENOSPC, EFBIG, EIO}) {
+        for (int k = 1; k <= writes; ++k) {
+            SCOPED_TRACE(std::string(std::strerror(err)) + " at write " + std::to_string(k));
+            fault_at = k;
+            fault_errno = err;
+            EXPECT_EQ(filesave(FALSE, 1), FALSE);
+            EXPECT_EQ(std::string(lastmesg), std::string("Write I/O error: ") + std::strerror(err) + ", file unchanged");
+            EXPECT_TRUE(curbp->b_flag & BUF_CHANGED);
+            ASSERT_TRUE(get("f") == old_text);
+            EXPECT_EQ(listing(), (std::set<std::string>{"f", "g"}));
+        }
+    }
+    ffwrite_fault = nullptr;
+    EXPECT_EQ(filesave(FALSE, 1), TRUE);
+    EXPECT_EQ(get("f"), "new\n" + old_text);
+}
+
+// A save killed at any point leaves the old file or the new one, whole,
+// and nothing that troubles the next save.
+TEST_F(Files, ASaveKilledAnywhereLeavesTheOldFileOrTheNew) {
+    const std::string old_text = numbered(20000, "old");  // about 800 KB: a dozen writes
+    const std::string new_text = "new\n" + old_text;
+    put("f", old_text);
+    ASSERT_EQ(readin(path("f").c_str(), TRUE), TRUE);
+    type_text("new\r");
+    fault_at = 0;
+    ffwrite_fault = failing_write;
+    struct timespec t0, t1;
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    ASSERT_EQ(writeout(path("timing").c_str(), "w"), TRUE);
+    clock_gettime(CLOCK_MONOTONIC, &t1);
+    ffwrite_fault = nullptr;
+    ASSERT_EQ(unlink(path("timing").c_str()), 0);
+    int writes = writes_seen;
+    long save_us = (t1.tv_sec - t0.tv_sec) * 1000000L + (t1.tv_nsec - t0.tv_nsec) / 1000;
+
+    // At times spread over a whole save and a little beyond (the sync,
+    // the rename, the clean-up), then at every write (those last, so that
+    // no save completed after them removes what they leave).
+    const int timed = 200;
+    for (int point = 0; point < timed + writes; ++point) {
+        bool at_write = point >= timed;
+        std::fflush(nullptr);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            fault_at = at_write ? point - timed + 1 : 0;
+            ffwrite_fault = killing_write;
+            writeout(path("f").c_str(), "w");
+            _exit(0);
+        }
+        if (!at_write) {
+            usleep((useconds_t)(save_us * 3 / 2 * point / timed));
+            kill(child, SIGKILL);
+        }
+        int wstatus = 0;
+        waitpid(child, &wstatus, 0);
+        ASSERT_TRUE(WIFSIGNALED(wstatus) || !at_write) << "point " << point << " was not reached";
+        std::string now = get("f");
+        ASSERT_TRUE(now == old_text || now == new_text) << "point " << point << ": " << now.size() << " bytes";
+    }
+    EXPECT_GT(listing().size(), 1u);  // killed saves left their temporary files
+    fake().keys({"y"});  // yes, the file has changed since it was read: by those saves
+    EXPECT_EQ(filesave(FALSE, 1), TRUE);
+    EXPECT_EQ(get("f"), new_text);
+    EXPECT_EQ(listing(), std::set<std::string>{"f"});  // and this save removed them
 }

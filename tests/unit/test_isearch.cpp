@@ -30,7 +30,6 @@ namespace {
 
 class ISearch : public norvik_test::EditorTest {
 protected:
-
     void fresh(const std::string &text, long from = 0, const char *old_pattern = "") {
         ASSERT_TRUE(norvik_test::start_editor());
         fill(text);

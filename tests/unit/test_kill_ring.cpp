@@ -34,7 +34,6 @@ std::string buffer_text() { return norvik_test::text_of(curbp); }
 
 class KillRing : public norvik_test::EditorTest {
 protected:
-
     // Text in the current buffer with dot at its start.
     void text(const char *s) {
         ASSERT_EQ(linstr(s), TRUE);

@@ -41,7 +41,6 @@ void put_dot(long line, int off) {
 
 class Motion : public norvik_test::EditorTest {
 protected:
-
     void fresh(const char *text) {
         ASSERT_TRUE(norvik_test::start_editor());
         ASSERT_EQ(linstr(text), TRUE);
@@ -228,7 +227,7 @@ TEST_F(Motion, ParagraphsByBlankLinesIndentsAndFormatterLines) {
     };
     for (const auto &c : cases) {
         fresh(text);
-        std::snprintf(fmtlead, sizeof fmtlead, "%s", c.fmt);
+        norvik_test::set_variable("$fmtlead", c.fmt);
         put_dot(c.from.line, c.from.off);
         for (const Dot &want : c.stops) {
             EXPECT_EQ(c.forward ? gotoeop(FALSE, 1) : gotobop(FALSE, 1), TRUE);

@@ -341,12 +341,13 @@ TEST_F(FilePrompt, HomeAndVariableExpansion) {
     EXPECT_EQ(ask({"$", "/", "^M"}), "$/");  // too short to name a variable
 
     // A value that would not fit the answer is not cut: beep, no change.
-    setenv("NORVIK_TEST_DIR", ("/" + std::string(140, 'v')).c_str(), 1);
+    setenv("NORVIK_TEST_DIR", ("/" + std::string(300, 'v')).c_str(), 1);
     EXPECT_EQ(ask({"$NORVIK_TEST_DIR", "/", "^M"}), "$NORVIK_TEST_DIR");
-    setenv("HOME", ("/" + std::string(126, 'h')).c_str(), 1);  // no room for the "/"
+    // (A file answer holds up to NFILEN - 1 characters.)
+    setenv("HOME", ("/" + std::string(NFILEN - 2, 'h')).c_str(), 1);  // no room for the "/"
     EXPECT_EQ(ask({"~", "/", "^M"}), "~");
-    setenv("HOME", ("/" + std::string(125, 'h')).c_str(), 1);
-    EXPECT_EQ(ask({"~", "/", "^M"}), "/" + std::string(125, 'h') + "/");
+    setenv("HOME", ("/" + std::string(NFILEN - 3, 'h')).c_str(), 1);
+    EXPECT_EQ(ask({"~", "/", "^M"}), "/" + std::string(NFILEN - 3, 'h') + "/");
 
     unsetenv("HOME");
     EXPECT_EQ(ask({"~", "/", "^M"}), "~/");
@@ -355,7 +356,7 @@ TEST_F(FilePrompt, HomeAndVariableExpansion) {
 // Entries too long for an answer are left out of completion and the list.
 TEST_F(FilePrompt, LongEntriesAreLeftOut) {
     std::string d = root + "/";
-    int room = NSTRING - 1 - (int)d.size();
+    int room = NFILEN - 1 - (int)d.size();
     std::string fits = "L" + std::string(room - 1, 'a');
     std::string too_long = "L" + std::string(room, 'b');
     for (const std::string &f : {fits, too_long}) {

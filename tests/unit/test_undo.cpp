@@ -1,8 +1,8 @@
 // Undo and redo: random command sequences taken back and done again, what
 // one step holds, the refusals, the changed flag and the memory cap.
 //
-// Texts are written as in the editing tests: every line followed by "\n",
-// "|" where dot is, a "|" after the last "\n" being the end of the buffer.
+// Texts are written as norvik_test::load and shown take them: every line
+// followed by "\n", "|" where dot is.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -12,7 +12,6 @@
 #include "command/loop.h"
 #include "display/message.h"
 #include "fake_terminal.h"
-#include "prompt/prompt.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/undo.h"
@@ -25,23 +24,9 @@ using norvik_test::lines_of;
 
 namespace {
 
-using Keys = std::vector<std::string>;
-
-std::string buffer_with_dot() {
-    std::string s;
-    for (LINE *lp = lforw(curbp->b_linep); lp != curbp->b_linep; lp = lforw(lp)) {
-        std::string text(reinterpret_cast<const char *>(lp->l_text), llength(lp));
-        if (lp == curwp->w_dotp) text.insert((size_t)curwp->w_doto, "|");
-        s += text + "\n";
-    }
-    if (curwp->w_dotp == curbp->b_linep) s += "|";
-    return s;
-}
-
-struct Dot {
-    int line;
-    int off;
-};
+using undo_test::Keys;
+using norvik_test::load;
+using norvik_test::shown;
 
 bool changed() { return (curbp->b_flag & BUF_CHANGED) != 0; }
 
@@ -49,46 +34,7 @@ class Undo : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(norvik_test::start_editor()); }
     void TearDown() override { norvik_test::stop_editor(); }
-
-    // The buffer holds exactly these lines, as if just read: unchanged,
-    // no history, dot at the given place.
-    void load_lines(const std::vector<std::string> &lines, Dot dot) {
-        curbp->b_flag &= ~BUF_CHANGED;
-        ASSERT_EQ(bclear(curbp), TRUE);
-        for (const std::string &l : lines) ASSERT_EQ(addline(curbp, l.c_str()), TRUE);
-        LINE *lp = lforw(curbp->b_linep);
-        for (int i = 0; i < dot.line; ++i) lp = lforw(lp);
-        curwp->w_dotp = lp;
-        curwp->w_doto = dot.off;
-        curwp->w_linep = lforw(curbp->b_linep);
-        for (int i = 0; i < MARK_COUNT; ++i) curwp->w_markp[i] = nullptr;
-        curwp->w_flag |= WIN_HARD;
-    }
-    // Text as described at the top.
-    void load(const std::string &text) {
-        size_t bar = text.find('|');
-        ASSERT_NE(bar, std::string::npos) << text;
-        std::string plain = text.substr(0, bar) + text.substr(bar + 1);
-        std::vector<std::string> lines;
-        for (size_t from = 0; from < plain.size();) {
-            size_t to = plain.find('\n', from);
-            lines.push_back(plain.substr(from, to - from));
-            from = to + 1;
-        }
-        Dot dot{0, 0};
-        for (size_t i = 0; i < bar; ++i)
-            if (text[i] == '\n') ++dot.line;
-        size_t nl = bar == 0 ? std::string::npos : text.rfind('\n', bar - 1);
-        dot.off = (int)(nl == std::string::npos ? bar : bar - nl - 1);
-        load_lines(lines, dot);
-    }
-    // Run the keys through the main loop; the script's end leaves it.
-    void keys(const Keys &k) {
-        eexitflag = FALSE;
-        prefix = 0;  // a script may end in a prefix key
-        fake().keys(k);
-        norvik_test::run_editor();
-    }
+    void keys(const Keys &k) { undo_test::type_keys(k); }
 };
 
 // Random editing: after each session, undoing everything gives back the
@@ -134,19 +80,43 @@ TEST_F(Undo, OneStepCases) {
         Keys k = c.keys;
         k.push_back("^_");
         keys(k);
-        EXPECT_EQ(buffer_with_dot(), c.after) << c.before << " " << ::testing::PrintToString(c.keys);
+        EXPECT_EQ(shown(), c.after) << c.before << " " << ::testing::PrintToString(c.keys);
     }
+}
+
+// A macro procedure run from a key is one command, one step.
+TEST_F(Undo, ProcedureRunIsOneStep) {
+    BUFFER *bp = bfind("[p]", TRUE, BUF_INVISIBLE);
+    ASSERT_NE(bp, nullptr);
+    for (const char *line : {"insert-string \"ab\"", "newline", "insert-string \"cd\""})
+        ASSERT_EQ(addline(bp, line), TRUE);
+    load("|x\n");
+    keys({"M-^E", "p", "^M"});
+    EXPECT_EQ(shown(), "ab\ncd|x\n");
+    keys({"^_"});
+    EXPECT_EQ(shown(), "|x\n");
+}
+
+// Commands between undo_group_begin and undo_group_end are one step.
+TEST_F(Undo, GroupIsOneStep) {
+    load("|\n");
+    keys({"a", "^M"});
+    undo_group_begin();
+    keys({"bc", "^M", "^B", "d"});
+    undo_group_end();
+    keys({"^_"});
+    EXPECT_EQ(shown(), "a\n|\n");
 }
 
 TEST_F(Undo, CountsAndDirections) {
     load("|\n");
     keys({"a", "^F", "b", "^F", "c"});  // three steps
     keys({"^U", "2", "^_"});
-    EXPECT_EQ(buffer_with_dot(), "a\n|");
+    EXPECT_EQ(shown(), "a\n|");
     keys({"^U", "-", "1", "^_"});  // a negative count redoes
-    EXPECT_EQ(buffer_with_dot(), "a\nb|\n");
+    EXPECT_EQ(shown(), "a\nb|\n");
     keys({"^U", "-", "5", "M-_"});  // and undoes, as far as there is history
-    EXPECT_EQ(buffer_with_dot(), "|\n");
+    EXPECT_EQ(shown(), "|\n");
     EXPECT_FALSE(changed());
     keys({"^XU"});
     EXPECT_STREQ(lastmesg, "[Nothing to undo]");
@@ -176,12 +146,12 @@ TEST_F(Undo, RefusalsReturnFalse) {
     for (const auto &c : cases) {
         load("ab|\n");
         keys(c.before);
-        std::string text = buffer_with_dot();
+        std::string text = shown();
         curbp->b_mode |= c.modes;
         lastmesg[0] = '\0';
         EXPECT_EQ(undo_steps(1, c.redo), FALSE) << c.message;
         EXPECT_STREQ(lastmesg, c.message);
-        EXPECT_EQ(buffer_with_dot(), text);
+        EXPECT_EQ(shown(), text);
         curbp->b_mode &= ~c.modes;
     }
 }
@@ -190,14 +160,14 @@ TEST_F(Undo, NarrowedBufferRefusesStepsOutsideIt) {
     load("|one\ntwo\nthree\nfour\n");
     keys({"X", "M->", "Y"});  // a change in the first line and one after the last
     keys({"M-<", "^N", "M- ", "^N", "^N", "^X<"});  // narrowed to two and three
-    EXPECT_EQ(buffer_with_dot(), "|two\nthree\n");
+    EXPECT_EQ(shown(), "|two\nthree\n");
     keys({"^_"});
     EXPECT_STREQ(lastmesg, "[Change lies outside the narrowed text]");
-    EXPECT_EQ(buffer_with_dot(), "|two\nthree\n");
+    EXPECT_EQ(shown(), "|two\nthree\n");
     // A change made inside goes back, narrowed or not.
     keys({"^E", "!"});
     keys({"^_"});
-    EXPECT_EQ(buffer_with_dot(), "two|\nthree\n");
+    EXPECT_EQ(shown(), "two|\nthree\n");
     keys({"M-_", "^X>", "^U", "9", "^_"});
     EXPECT_EQ(lines_of(curbp), (std::vector<std::string>{"one", "two", "three", "four"}));
     EXPECT_FALSE(changed());
@@ -223,7 +193,7 @@ TEST_F(Undo, OtherWindowsAndMarksStayValid) {
     load("one\n|two\nthree\n");
     keys({"^X2", "^N", "M- ", "^XO"});  // the other window's dot and mark on "three"
     keys({"^K", "^K", "^K", "^K", "^U", "9", "^_", "^U", "9", "M-_", "^U", "9", "^_"});
-    EXPECT_EQ(buffer_with_dot(), "one\n|two\nthree\n");
+    EXPECT_EQ(shown(), "one\n|two\nthree\n");
     auto in_ring = [](LINE *target) {
         if (target == curbp->b_linep) return true;
         for (LINE *lp = lforw(curbp->b_linep); lp != curbp->b_linep; lp = lforw(lp))
@@ -251,7 +221,9 @@ TEST_F(Undo, ReadingStartsTheHistoryAfresh) {
 TEST_F(Undo, HistoryStaysUnderItsCap) {
     long saved_cap = undo_cap;
     undo_cap = 4096;
-    load_lines(std::vector<std::string>(200, std::string(100, 'a')), {0, 0});
+    std::string text = "|";
+    for (int i = 0; i < 200; ++i) text += std::string(100, 'a') + "\n";
+    load(text);
     for (int i = 0; i < 40; ++i) keys({"^K", "^K"});  // 80 steps, a line's text in each other one
     EXPECT_LE(undo_history_bytes(curbp), undo_cap);
     keys({"^U", "9", "9", "9", "^_"});

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "command/buffer_commands.h"
 #include "command/loop.h"
 #include "display/redisplay.h"
 #include "edit/editing.h"
@@ -22,6 +23,7 @@
 #include "search/search.h"
 #include "display/message.h"
 #include "terminal/term.h"
+#include "text/buffer.h"
 #include "text/columns.h"
 #include "text/kill_ring.h"
 #include "text/line.h"
@@ -428,5 +430,51 @@ TEST_F(Utf8, CurrentCharacterIsACodePoint) {
         ASSERT_EQ(docmd("set $curchar 26085"), TRUE);  // U+65E5
         EXPECT_EQ(norvik_test::lines_of(curbp)[0], utf8 ? "a\xe6\x97\xa5" "b" : "a\xe5\xa9" "b");
         EXPECT_EQ(curwp->w_doto, 1);
+    }
+}
+
+// Tab conversion counts display columns in UTF-8 mode, bytes as always in
+// byte mode.
+TEST_F(Utf8, TabConversionCountsColumns) {
+    const std::string nichi = "\xe6\x97\xa5";
+    struct {
+        bool utf8;
+        std::string text;
+        bool to_spaces;
+        std::string out;
+    } cases[] = {
+        {false, nichi + "\tx", true, nichi + "     x"},
+        {true, nichi + "\tx", true, nichi + "      x"},
+        {false, nichi + "      x", false, nichi + "\t x"},
+        {true, nichi + "      x", false, nichi + "\tx"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.utf8 ? "UTF-8 " : "bytes ") + (c.to_spaces ? "detab" : "entab"));
+        fresh(c.utf8, c.text);
+        if (c.to_spaces)
+            detab(TRUE, 1);
+        else
+            entab(TRUE, 1);
+        EXPECT_EQ(norvik_test::lines_of(curbp)[0], c.out);
+    }
+}
+
+// The buffer list lines its file names up in display columns.
+TEST_F(Utf8, BufferListAlignsNamesByColumns) {
+    for (bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "bytes");
+        fresh(utf8, "x");
+        BUFFER *bp = bfind("caf\xc3\xa9", TRUE, 0);
+        ASSERT_NE(bp, nullptr);
+        bytecopy(bp->b_fname, "f.txt", NFILEN - 1);
+        ASSERT_EQ(makelist(FALSE), TRUE);
+        int found = 0;
+        for (const std::string &line : norvik_test::lines_of(blistp)) {
+            if (line.find("caf\xc3\xa9") == std::string::npos) continue;
+            ++found;
+            // Byte mode: 40 bytes before the file name; UTF-8 mode: 40 columns.
+            EXPECT_EQ(line.find("f.txt"), utf8 ? 41u : 40u) << line;
+        }
+        EXPECT_EQ(found, 1);
     }
 }

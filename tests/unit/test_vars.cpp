@@ -31,7 +31,6 @@ namespace {
 
 class Vars : public norvik_test::EditorTest {
 protected:
-
     int run(const std::string &line) { return docmd(line.c_str()); }
     std::string env(const char *name) { return gtenv(name); }
     std::string user(const char *name) { return gtusr(name); }

@@ -8,6 +8,7 @@
 #include "text/buffer.h"
 #include "text/kill_ring.h"
 #include "text/line.h"
+#include "text/undo.h"
 
 namespace norvik_test {
 
@@ -87,6 +88,7 @@ void load(const std::string &marked) {
     curwp->w_linep = lforw(curbp->b_linep);
     curwp->w_flag |= WIN_HARD;
     curbp->b_flag &= ~BUF_CHANGED;
+    undo_forget(curbp);  // as if just read: nothing to undo
 }
 
 std::string shown_at(const LINE *at, int off) {
@@ -121,7 +123,7 @@ void set_mark(const std::string &marked) {
 }
 
 void set_variable(const std::string &name, const std::string &value) {
-    ASSERT_EQ(docmd(("set " + name + " " + value).c_str()), TRUE) << name << " " << value;
+    ASSERT_EQ(docmd(("set " + name + " \"" + value + "\"").c_str()), TRUE) << name << " " << value;
 }
 
 void EditorTest::SetUp() { ASSERT_TRUE(start_editor()); }

@@ -16,7 +16,8 @@
 namespace norvik_test {
 
 // Replace the text of the current buffer with marked, dot where its one
-// "|" stands (at the start without one); the buffer reads as unchanged.
+// "|" stands (at the start without one); the buffer reads as unchanged,
+// with nothing to undo.
 // Bytes go in one by one, so NUL bytes are text like any other.
 void load(const std::string &marked);
 // The current buffer in the same form: every line ended by "\n", "|" at dot.
@@ -26,7 +27,8 @@ std::string shown_at(const norvik::LINE *lp, int off);
 // Mark 0 where the "|" of marked stands; marked is the buffer's text.
 void set_mark(const std::string &marked);
 
-// Set a variable the way a command line does ("set $fillcol 20").
+// Set a variable the way a command line does (set $fillcol "20"); the
+// value is quoted, so it may be empty or hold blanks.
 void set_variable(const std::string &name, const std::string &value);
 
 // Each test starts with the editor freshly started on the fake terminal;

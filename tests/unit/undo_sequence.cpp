@@ -2,7 +2,7 @@
 
 #include "command/loop.h"
 #include "fake_terminal.h"
-#include "prompt/prompt.h"
+#include "text/kill_ring.h"
 #include "text/line.h"
 #include "text_helpers.h"
 
@@ -21,28 +21,21 @@ const Keys commands[] = {
 const char *const words[] = {"a", "b", "ab", " ", "a b", ""};
 const char alphabet[] = "ab AB.\t";
 
-void keys(const Keys &k) {
-    eexitflag = FALSE;
-    prefix = 0;  // a script may end in a prefix key
-    norvik_test::FakeTerminal &t = norvik_test::fake();
-    t.input.clear();  // a long fuzz run must not pile them up
-    t.input_pos = 0;
-    t.keys(k);
-    norvik_test::run_editor();
-}
-
 void load(const Session &s) {
-    curbp->b_flag &= ~BUF_CHANGED;
+    // Nothing carries over from an earlier session: a kill ring growing
+    // from session to session would grow steps past the history's cap.
+    kill_reset();
+    lastflag = thisflag = 0;
     curbp->b_mode &= ~(MODE_WRAP | MODE_OVER);
-    bclear(curbp);
-    for (const std::string &l : s.lines) addline(curbp, l.c_str());
-    LINE *lp = lforw(curbp->b_linep);
-    for (int i = 0; i < s.dot_line; ++i) lp = lforw(lp);
-    curwp->w_dotp = lp;
-    curwp->w_doto = s.dot_off;
-    curwp->w_linep = lforw(curbp->b_linep);
+    std::string marked;
+    for (size_t i = 0; i < s.lines.size(); ++i) {
+        std::string line = s.lines[i];
+        if ((int)i == s.dot_line) line.insert((size_t)s.dot_off, "|");
+        marked += line + "\n";
+    }
+    if (s.dot_line == (int)s.lines.size()) marked += "|";
+    norvik_test::load(marked);
     for (int i = 0; i < MARK_COUNT; ++i) curwp->w_markp[i] = nullptr;
-    curwp->w_flag |= WIN_HARD;
     curbp->b_mode |= s.modes;
 }
 
@@ -53,13 +46,24 @@ std::string dot_text() {
     return std::to_string(n) + "," + std::to_string(curwp->w_doto);
 }
 
+// The lines as one text for a message, cut short when long.
 std::string joined(const std::vector<std::string> &lines) {
     std::string s;
     for (const std::string &l : lines) s += l + "\\n";
-    return s;
+    return s.size() > 300 ? s.substr(0, 300) + "... (" + std::to_string(lines.size()) + " lines)" : s;
 }
 
 }  // namespace
+
+void type_keys(const Keys &k) {
+    eexitflag = FALSE;
+    prefix = 0;
+    norvik_test::FakeTerminal &t = norvik_test::fake();
+    t.input.clear();  // a long fuzz run must not pile them up
+    t.input_pos = 0;
+    t.keys(k);
+    norvik_test::run_editor();
+}
 
 Session make_session(const std::function<int(int)> &pick) {
     Session s;
@@ -105,17 +109,17 @@ std::string run_session(const Session &s) {
     fillcol = 10;
     load(s);
     std::string start_dot = std::to_string(s.dot_line) + "," + std::to_string(s.dot_off);
-    keys(s.script);
+    type_keys(s.script);
     std::vector<std::string> end = norvik_test::lines_of(curbp);
     bool end_changed = (curbp->b_flag & BUF_CHANGED) != 0;
 
-    keys({"^U", "9", "9", "9", "^_"});
+    type_keys({"^U", "9", "9", "9", "^_"});
     std::vector<std::string> back = norvik_test::lines_of(curbp);
     if (back != s.lines) return "undone: " + joined(back) + " instead of " + joined(s.lines);
     if (dot_text() != start_dot) return "undone: dot at " + dot_text() + " instead of " + start_dot;
     if (curbp->b_flag & BUF_CHANGED) return "undone: still marked changed";
 
-    keys({"^U", "9", "9", "9", "M-_"});
+    type_keys({"^U", "9", "9", "9", "M-_"});
     std::vector<std::string> again = norvik_test::lines_of(curbp);
     if (again != end) return "redone: " + joined(again) + " instead of " + joined(end);
     if (((curbp->b_flag & BUF_CHANGED) != 0) != end_changed) return "redone: changed flag differs";

@@ -20,6 +20,10 @@ struct Session {
     Keys script;                     // the keys typed
 };
 
+// Type the keys through the main loop; the script's end leaves it (a
+// prefix key left over is dropped).
+void type_keys(const Keys &k);
+
 // A session made from choices: pick(n) gives a number in 0 .. n - 1.
 Session make_session(const std::function<int(int)> &pick);
 
