@@ -49,10 +49,11 @@ int interrupt_abort() {
 
 void interrupt_clear() { seen = false; }
 
-Progress::Progress(const char *what) : what_(what), start_(work_clock()), next_(start_ + PROGRESS_AFTER_NS) {}
+Progress::Progress(const char *what, int calls_per_look)
+    : what_(what), start_(work_clock()), next_(start_ + PROGRESS_AFTER_NS), calls_per_look_(calls_per_look) {}
 
 bool Progress::due() {
-    if (++calls_ < CALLS_PER_CLOCK) return false;
+    if (++calls_ < calls_per_look_) return false;
     calls_ = 0;
     return work_clock() >= next_;
 }

@@ -27,7 +27,7 @@ struct InterruptHooks {
     void (*stop)();
     const char *(*abort_key_name)();
 };
-extern InterruptHooks interrupt_hooks;
+extern InterruptHooks interrupt_hooks;  // filled in by the key layer at start-up
 
 // The clock of long work, in nanoseconds; tests may replace it.
 extern long long (*work_clock)();
@@ -43,7 +43,9 @@ extern long long (*work_clock)();
 //   progress.finish();
 class Progress {
 public:
-    explicit Progress(const char *what);
+    // calls_per_look: how many calls of due() go by between looks at the
+    // clock (1 for steps that are slow themselves).
+    explicit Progress(const char *what, int calls_per_look = 64);
     // Time to show how far the work has come; cheap, call it every step.
     bool due();
     // done of total (a percentage), or done alone when total <= 0, with
@@ -55,6 +57,7 @@ private:
     const char *what_;
     long long start_;
     long long next_;  // when the next showing is due
+    int calls_per_look_;
     int calls_ = 0;
     bool shown_ = false;
 };  // filled in by the key layer at start-up

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "base/interrupt.h"
 #include "base/message.h"
 #include "base/strings.h"
 #include "command/buffer_commands.h"
@@ -166,8 +167,23 @@ int filter(int, int) {
 
     // The text is replaced only when the command succeeded, so a failed
     // command leaves it as it was.
+    // The command reads and writes files, not the terminal: the editor
+    // keeps the terminal, so the abort key can stop a command that hangs.
     char cmd[NCMDLINE];
-    status = build_command(cmd, line, " <", in, " >", out) ? callout(cmd) : FALSE;
+    status = FALSE;
+    if (build_command(cmd, line, " <", in, " >", out)) {
+        term.t_move(term.t_nrow, 0);
+        term.t_flush();
+        status = run_watched(cmd);
+        sgarbf = TRUE;  // whatever the command wrote on the screen
+        ttrow = ttcol = -1;
+    }
+    if (status == ABORT) {
+        restore();
+        drop_temp(in);
+        drop_temp(out);
+        return interrupt_abort();
+    }
     if (status == TRUE) {
         UndoRecordRead recorded;  // the new text replaces the old as one change
         status = readin(out, FALSE);

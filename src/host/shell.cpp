@@ -4,8 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+
+#include "base/interrupt.h"
 #include "base/message.h"
 
 namespace norvik {
@@ -57,6 +63,52 @@ bool build_command(char *out, const char *line, const char *op1, const char *fil
     out[ok ? len : 0] = '\0';
     if (!ok) mlwrite("%%Command line too long");
     return ok;
+}
+
+namespace {
+
+// Wait for pid up to ms milliseconds; true when it ended (status set).
+bool reaped(pid_t pid, int *status, int ms) {
+    for (int waited = 0;; waited += 10) {
+        pid_t r = waitpid(pid, status, WNOHANG);
+        if (r == pid) return true;
+        if (r < 0 && errno != EINTR) {
+            *status = -1;
+            return true;
+        }
+        if (waited >= ms) return false;
+        poll(nullptr, 0, 10);
+    }
+}
+
+}  // namespace
+
+int run_watched(const char *cmd) {
+    pid_t pid = fork();
+    if (pid < 0) return FALSE;
+    if (pid == 0) {
+        setpgid(0, 0);
+        execl("/bin/sh", "sh", "-c", cmd, static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    setpgid(pid, pid);  // also here, so the group exists before any kill
+    Progress progress("Running the command", 1);
+    long long start = work_clock();
+    int status = 0;
+    while (!reaped(pid, &status, 50)) {
+        if (interrupt_hooks.take_abort_key != nullptr && interrupt_hooks.take_abort_key()) {
+            kill(-pid, SIGTERM);
+            if (!reaped(pid, &status, 1000)) {
+                kill(-pid, SIGKILL);
+                reaped(pid, &status, 5000);
+            }
+            progress.finish();
+            return ABORT;
+        }
+        if (progress.due()) progress.show((work_clock() - start) / 1000000000, 0, "s");
+    }
+    progress.finish();
+    return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? TRUE : FALSE;
 }
 
 }  // namespace norvik

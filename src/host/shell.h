@@ -26,4 +26,11 @@ void drop_temp(const char *name);
 bool build_command(char *out, const char *line, const char *op1, const char *file1,
                    const char *op2 = nullptr, const char *file2 = nullptr);
 
+// Run cmd through /bin/sh in a process group of its own, without giving
+// up the terminal, and wait for it while watching for the abort key
+// (long waits show their progress). TRUE when it exited with status 0,
+// FALSE when it failed or could not start, ABORT when the abort key
+// stopped it: its processes are then terminated.
+int run_watched(const char *cmd);
+
 }  // namespace norvik

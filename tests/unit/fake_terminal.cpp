@@ -99,12 +99,12 @@ int f_close() {
 int f_nothing() { return 0; }
 
 int f_getchar() {
+    if (the_fake.input_pos < the_fake.input.size()) return the_fake.input[the_fake.input_pos++];
     if (!the_fake.arrived.empty()) {
         int c = the_fake.arrived.front();
         the_fake.arrived.erase(the_fake.arrived.begin());
         return c;
     }
-    if (the_fake.input_pos < the_fake.input.size()) return the_fake.input[the_fake.input_pos++];
     // The script ran out: leave the loop, and abort whatever prompt waits.
     norvik::meexit(255);
     return 0x07;
@@ -194,6 +194,7 @@ int f_colour(int) { return 0; }
 int f_typahead() { return the_fake.typeahead || !the_fake.arrived.empty() ? 1 : 0; }
 
 int f_takeunit(int unit) {
+    if (the_fake.arrive_when && !the_fake.arrive_when()) return 0;
     auto &a = the_fake.arrived;
     for (auto it = a.begin(); it != a.end(); ++it) {
         if (*it != unit) continue;
@@ -322,6 +323,7 @@ void stop_editor() {
     the_fake.input.clear();
     the_fake.input_pos = 0;
     the_fake.arrived.clear();
+    the_fake.arrive_when = nullptr;
     the_fake.output.clear();
     the_fake.beeps = 0;
     the_fake.typeahead = false;

@@ -8,6 +8,7 @@
 // test can never hang; the main loop leaves without running that key.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,10 @@ struct FakeTerminal {
     int beeps = 0;
     bool typeahead = false;      // what typahead() reports
     // Units typed while the editor works: the abort poll may take one
-    // out; getchar delivers what is left before `input`.
+    // out; getchar delivers what is left after `input`.
     std::vector<int> arrived;
+    // When set, the units in `arrived` come only once it says so.
+    std::function<bool()> arrive_when;
     bool opened = false;
 
     // Install into `term` (and typahead); sizes are read at t_open.

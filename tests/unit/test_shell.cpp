@@ -4,6 +4,8 @@
 // and the bookkeeping of a suspension.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/interrupt.h"
 #include "command/bind.h"
 #include "command/loop.h"
 #include "command/shell_commands.h"
@@ -128,6 +131,30 @@ TEST_F(Shell, FilterReplacesTheTextThroughPrivateTemporaries) {
     EXPECT_EQ(get("fltinp"), "user file\n");
     EXPECT_EQ(get("fltout"), "another\n");
     EXPECT_EQ(get("list"), "pear\napple\nfig\n");
+}
+
+// A filter's command that never ends stops at the abort key: its process
+// is gone, the text is as it was, no temporary file stays, and the keys
+// typed after the abort key are still to be read.
+TEST_F(Shell, AbortKeyStopsAFilterThatHangs) {
+    open_file("list", "b\na\n");
+    put("pidfile", "");
+    fake().keys({"echo $$ > " + path("pidfile") + "; exec sleep 30", "^M"});
+    fake().arrived = {0x07, 'q'};
+    fake().arrive_when = [this] { return !get("pidfile").empty(); };  // typed once it runs
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(run_command(filter, FALSE, 1), ABORT);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+    EXPECT_STREQ(lastmesg, "[Aborted]");
+    EXPECT_EQ(fake().arrived, std::vector<int>{'q'});
+    EXPECT_EQ(text(), "b\na");
+    EXPECT_FALSE(curbp->b_flag & BUF_CHANGED);
+    EXPECT_TRUE(entries(tmp).empty());
+    int pid = std::atoi(get("pidfile").c_str());
+    ASSERT_GT(pid, 0);
+    EXPECT_NE(kill(pid, 0), 0);  // reaped: no such process any more
+    fake().arrive_when = nullptr;
+    interrupt_clear();
 }
 
 TEST_F(Shell, FailedFilterKeepsTheText) {
