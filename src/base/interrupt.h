@@ -27,7 +27,7 @@ struct InterruptHooks {
     void (*stop)();
     const char *(*abort_key_name)();
 };
-extern InterruptHooks interrupt_hooks;
+extern InterruptHooks interrupt_hooks;  // filled in by the key layer at start-up
 
 // The clock of long work, in nanoseconds; tests may replace it.
 extern long long (*work_clock)();

@@ -425,6 +425,10 @@ inline int cell_size(const VIDEO *vp, int c) {
 // A cell the terminal can repeat: one plain printable ASCII character.
 inline bool repeatable_cell(const VIDEO *vp, int c) { return vp->v_text[c] > 0x20 && vp->v_text[c] < 0x7F; }
 inline void send_cell(const VIDEO *vp, int c) { cell_put(vp->v_text[c]); }
+// After sending anything but plain ASCII the cursor's column is not known
+// for sure: a terminal may take a high byte for a control, or give a
+// character another width than the display does.
+inline bool uncertain_cell(const VIDEO *vp, int c) { return vp->v_text[c] >= 0x80; }
 inline void copy_cells(VIDEO *to, const VIDEO *from, int c, int n) {
     std::memcpy(to->v_text + c, from->v_text + c, (size_t)n * sizeof(CELL));
 }
@@ -501,7 +505,7 @@ public:
         if (!send_) return;
         ttrow = crow_;
         ttcol = ccol_;
-        cursor_exact = crow_ >= 0;
+        cursor_exact = crow_ >= 0 && exact_;
     }
 
 private:
@@ -513,15 +517,17 @@ private:
 
     void go(int c) {
         if (crow_ == row_ && ccol_ == c) return;
-        cost_ += move_cost(crow_, ccol_, row_, c);
+        int fr = exact_ ? crow_ : -1;
+        cost_ += move_cost(fr, ccol_, row_, c);
         if (send_) {
-            if (crow_ >= 0 && term.t_moveto != nullptr)
-                term.t_moveto(crow_, ccol_, row_, c);
+            if (fr >= 0 && term.t_moveto != nullptr)
+                term.t_moveto(fr, ccol_, row_, c);
             else
                 term.t_move(row_, c);
         }
         crow_ = row_;
         ccol_ = c;
+        exact_ = true;
     }
 
     void set_reverse(bool on) {
@@ -559,6 +565,8 @@ private:
             copy_cells(phys(), vp_, c, 1);
         }
         advance(1);
+        // Writing on from here is as good as ever; a move is made absolute.
+        if (uncertain_cell(vp_, c)) exact_ = false;
     }
 
     // Get to column c, past unchanged columns: written again when that is
@@ -568,12 +576,13 @@ private:
             long again = 0;
             bool rev = rev_ != 0;
             for (int k = ccol_; k < c && again < NO_WAY; ++k) {
+                if (uncertain_cell(vp_, k)) again = NO_WAY;
                 bool r = in_span(vp_, k);
                 if (r != rev) again += rev_costs[r ? 1 : 0];
                 rev = r;
                 again += cell_size(vp_, k);
             }
-            if (again <= move_cost(crow_, ccol_, row_, c)) {
+            if (again <= move_cost(exact_ ? crow_ : -1, ccol_, row_, c)) {
                 while (ccol_ < c) put(ccol_);
                 return;
             }
@@ -587,7 +596,8 @@ private:
         long write_cost = (long)n * cell_size(vp_, c);
         long rep = NO_WAY, erase = NO_WAY;
         if (n >= 2 && c + n <= nc_ - 2 && repeatable_cell(vp_, c)) rep = repeat_cost(n);
-        if (n >= 2 && blank_cell(vp_, c) && !in_span(vp_, c) && plain_)
+        // Erasing needs the cursor exactly at c.
+        if (n >= 2 && blank_cell(vp_, c) && !in_span(vp_, c) && plain_ && exact_)
             erase = erase_cost(n) + (more ? move_cost(row_, c, row_, c + n) : 0) +
                     (rev_ ? rev_costs[0] : 0);
         if (erase < write_cost && erase <= rep) {
@@ -618,6 +628,7 @@ private:
     bool full_, send_;
     bool plain_ = true;
     int crow_ = -1, ccol_ = -1;  // the cursor, -1 when not known
+    bool exact_ = true;          // ... and known exactly, fit for relative moves
     int rev_ = 0;
     long cost_ = 0;
 };

@@ -220,6 +220,16 @@ void say_unchanged() {
         mlwrite("%s, file unchanged", fferror());
 }
 
+// Whether we belong to group gid.
+bool in_group(gid_t gid) {
+    if (gid == getegid()) return true;
+    gid_t groups[256];
+    int n = getgroups(256, groups);
+    for (int i = 0; i < n; ++i)
+        if (groups[i] == gid) return true;
+    return false;
+}
+
 // The permission bits allow no writing: none for the file's owner, or,
 // for a user other than root, none for the class the user is in. Judged
 // from the bits, not by access(), so that root is asked too.
@@ -227,12 +237,7 @@ bool read_only(const struct stat &st) {
     if (!(st.st_mode & S_IWUSR)) return true;
     uid_t uid = geteuid();
     if (uid == 0 || uid == st.st_uid) return false;
-    if (st.st_gid == getegid()) return !(st.st_mode & S_IWGRP);
-    gid_t groups[256];
-    int n = getgroups(256, groups);
-    for (int i = 0; i < n; ++i)
-        if (groups[i] == st.st_gid) return !(st.st_mode & S_IWGRP);
-    return !(st.st_mode & S_IWOTH);
+    return !(st.st_mode & (in_group(st.st_gid) ? S_IWGRP : S_IWOTH));
 }
 
 // Ask before a write; FALSE after "[Aborted]" unless the answer is yes.
@@ -524,16 +529,6 @@ int getfile(const char *fname, int lockfl) {
 
 namespace {
 
-// Whether we belong to group gid.
-bool in_group(gid_t gid) {
-    if (gid == getegid()) return true;
-    gid_t groups[256];
-    int n = getgroups(256, groups);
-    for (int i = 0; i < n; ++i)
-        if (groups[i] == gid) return true;
-    return false;
-}
-
 // A new file made by us could not stand in for the old one: it has other
 // names (hard links), or an owner or group we cannot give a file.
 bool needs_in_place(const struct stat &st) {
@@ -542,7 +537,6 @@ bool needs_in_place(const struct stat &st) {
     return st.st_uid != geteuid() || !in_group(st.st_gid);
 }
 
-// Every line of bp through the open output; the count goes to nline.
 // Write the lines of bp, showing the progress of a long write. Only a
 // write to a temporary file (can_stop) gives way to the abort key
 // (FIO_ABORTED): the file itself is then left as it was.

@@ -887,14 +887,10 @@ void undo_boundary() {
     start_off = curwp != nullptr ? curwp->w_doto : 0;
 }
 
-void undo_group_begin() {
-    if (group_depth == 0) undo_boundary();
-    ++group_depth;
-}
+void undo_group_begin() { ++group_depth; }
 
 void undo_group_end() {
-    if (group_depth == 0) return;
-    if (--group_depth == 0) undo_boundary();
+    if (group_depth > 0) --group_depth;
 }
 
 void undo_typing_begin() {

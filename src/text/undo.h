@@ -51,8 +51,9 @@ void undo_reset();                     // the grouping state to its start (no bu
 
 // Grouping. undo_boundary ends the open steps: the command loop calls it
 // before each command. Between undo_group_begin and undo_group_end (they
-// nest) all changes form one step whatever the loop does: a bracketed
-// paste, for one. Self-inserted characters in a row share a step: the
+// nest) no boundary cuts the step, so what happens between them is undone
+// as one (a bracketed paste, for one; the loop's own boundaries before and
+// after still set it apart from the commands around it). Self-inserted characters in a row share a step: the
 // loop calls undo_typing_begin before inserting one (n times) and
 // undo_typing_end after.
 void undo_boundary();

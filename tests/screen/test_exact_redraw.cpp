@@ -22,7 +22,9 @@ constexpr int COLS = 72;
 
 // Text with what the row writer treats specially: indentation, tabs,
 // runs of one character, lines differing in a number only, blank lines,
-// lines longer than the screen, and reverse video in the mode line.
+// lines longer than the screen, control and high bytes (shown as they
+// are, but printable ones: see the test below for one that is not), and
+// reverse video in the mode line.
 std::string fixture(bool utf8) {
     std::mt19937 rng(7);
     const char *words[] = {"alpha", "beta", "gamma", "delta", "if", "return", "{", "}", "x = y;"};
@@ -37,6 +39,9 @@ std::string fixture(bool utf8) {
         case 5: text += "//" + std::string(rng() % 150, '-') + " " + std::to_string(i) + "\n"; break;
         default: text += "    " + std::string(rng() % 20, ' ') + "end " + std::to_string(i % 10) + "\n"; break;
         }
+        // Controls and high bytes, and a line far wider than the screen.
+        if (i % 11 == 0) text += "ctl:\001\002\033 high:\240\377 tab\there\n";
+        if (i % 13 == 0) text += std::string(300, 'x') + "\n";
         // Double-width and multibyte characters, some across the right edge.
         if (utf8 && i % 5 == 0) text += std::string(60 + rng() % 20, ' ').substr(0, 50 + rng() % 20) + "日本語の文字 é è\n";
     }
@@ -84,6 +89,8 @@ const Op ops[] = {
     {"\x0b", 2},   {"\x19", 1},      {"\x0e", 6},      {"\x10", 4},  {"\x06", 3},  {"\x02", 2},
     {"\x05", 3},   {"\x01", 2},      {"\x16", 3},      {"\x1a", 2},  {"\x18\x0e", 2}, {"\x18\x10", 2},
     {"\x1b>", 1},  {"\x1b<", 1},     {"\t", 2},        {"\x0f", 1},  {"\x1b" "f", 2},
+    // The mode line changes: a mode on, the same mode off.
+    {"\x1bxadd-mode\rwrap\r", 1}, {"\x1bxdelete-mode\rwrap\r", 1},
 };
 
 }  // namespace
@@ -150,4 +157,28 @@ TEST(ExactRedraw, CheapestOutputShowsWhatAFullRedrawShows) {
         s.send("\x18\x03" "y");
         EXPECT_TRUE(s.wait_exit().ended) << type;
     }
+}
+
+TEST(ExactRedraw, AByteTheTerminalTakesForAControlUpsetsNoOtherRow) {
+    // \200 shown as it is: a terminal in 8-bit mode takes it for a control
+    // that does not move the cursor, so the row's own rest may land
+    // elsewhere; the rows updated after it (the mode line here) must not.
+    SessionOptions o;
+    o.term = "vt100";
+    Session s(o);
+    s.write_file("t.txt", "short\n" + std::string(300, 'x') + "\nctl:\001\002\033 high:\200\377 tab\there\n");
+    s.options.args = {"t.txt"};
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.wait_for_text(22, "Norvik"));
+    for (const char *keys : {"\x1bxadd-mode\rwrap\r", "\x1bxadd-mode\rcmode\r", "\x05", "\x01\x0e\x05", "{ foo\r", "bar }"}) {
+        s.send(keys);
+        s.send("\x18=");
+        ASSERT_TRUE(settled(s, "Line ")) << norvik_test::visible(keys);
+        std::string mode = s.row(22);
+        s.send("\x0c");
+        ASSERT_TRUE(settled(s, ""));
+        EXPECT_EQ(mode, s.row(22)) << "after " << norvik_test::visible(keys) << "\n" << s.dump();
+    }
+    s.send("\x18\x03" "y");
+    EXPECT_TRUE(s.wait_exit().ended);
 }

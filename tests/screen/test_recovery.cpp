@@ -3,6 +3,7 @@
 // terminal and the lock directory as they were; the next run says so. The
 // signals that do not end it (an outside interrupt, a stop) leave it usable.
 #include <signal.h>
+#include <unistd.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -163,6 +164,44 @@ TEST(Recovery, AFileSizeLimitDuringASaveOnlyFailsTheSave) {
     EXPECT_EQ(s.read_file("big.txt"), big + "\n");
     s.send("\x18\x03" "y");
     EXPECT_EQ(s.wait_exit().code, 0);
+}
+
+// A stop sent from outside to an editor run by a job-control shell: the
+// shell gets a usable terminal, and "fg" brings the editor back redrawn.
+TEST(Recovery, StoppedFromOutsideUnderAShellAndResumed) {
+    SessionOptions o;
+    o.program = "/bin/bash";
+    o.args = {"--norc", "--noprofile", "-i"};
+    o.env = {{"PS1", "outer$ "}};
+    Session s(o);
+    const std::string name = "stopped-" + std::to_string(getpid()) + ".txt";
+    s.write_file(name, "first line\n");
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.wait_for_text("outer$ "));
+    s.send(std::string(norvik_binary()) + " " + name + "\r");
+    ASSERT_TRUE(s.wait_for_text(0, "first line"));
+
+    // The editor's process id ("[s]" keeps the pattern from matching the
+    // shell that runs pgrep).
+    FILE *p = popen(("pgrep -n -f '[s]" + name.substr(1) + "'").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    int pid = 0;
+    ASSERT_EQ(fscanf(p, "%d", &pid), 1);
+    pclose(p);
+    ASSERT_EQ(kill(pid, SIGTSTP), 0);
+    ASSERT_TRUE(s.wait_for_text("Stopped"));
+    s.send("echo $((6 * 7))X\r");
+    ASSERT_TRUE(s.wait_for_text("42X"));
+
+    s.send("fg\r");
+    ASSERT_TRUE(s.wait_until([&] { return s.find_row("42X") == -1 && s.row(0) == "first line"; },
+                             "the whole screen redrawn"));
+    s.send("Z");
+    ASSERT_TRUE(s.wait_for_text(0, "Zfirst line"));
+    s.send("\x18\x03" "y");
+    ASSERT_TRUE(s.wait_for_text("outer$ "));
+    s.send("exit\r");
+    EXPECT_TRUE(s.wait_exit().ended);
 }
 
 }  // namespace
