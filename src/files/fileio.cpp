@@ -17,6 +17,7 @@
 #include "base/message.h"
 #include "base/strings.h"
 #include "files/crypt.h"
+#include "terminal/term.h"
 #include "terminal/tty.h"
 
 namespace norvik {
@@ -93,7 +94,11 @@ int fill() {
             // the waits are few and long.
             if (interrupt_hooks.take_abort_key != nullptr && interrupt_hooks.take_abort_key()) return ABORTED;
             struct pollfd p = {ffd, POLLIN, 0};
-            if (poll(&p, 1, 100) == 0) continue;
+            if (poll(&p, 1, 100) == 0) {
+                // Waiting for a writer: what the message line says must show.
+                if (term.t_flush != nullptr) term.t_flush();
+                continue;
+            }
         }
         ssize_t r = read(ffd, block, BLOCK);
         if (r >= 0) return (int)r;

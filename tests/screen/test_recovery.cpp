@@ -2,6 +2,7 @@
 // loss of its terminal, leave the changed buffers in recovery files and the
 // terminal and the lock directory as they were; the next run says so. The
 // signals that do not end it (an outside interrupt, a stop) leave it usable.
+#include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,21 @@ TEST(Recovery, AFileSizeLimitDuringASaveOnlyFailsTheSave) {
     EXPECT_EQ(s.wait_exit().code, 0);
 }
 
+// The process whose command line holds `word` as an argument, or 0.
+int pid_running(const std::string &word) {
+    DIR *d = opendir("/proc");
+    if (d == nullptr) return 0;
+    int found = 0;
+    while (struct dirent *e = readdir(d)) {
+        int pid = std::atoi(e->d_name);
+        if (pid <= 0) continue;
+        std::string cmdline = slurp("/proc/" + std::string(e->d_name) + "/cmdline");
+        if (cmdline.find(std::string(1, '\0') + word + std::string(1, '\0')) != std::string::npos) found = pid;
+    }
+    closedir(d);
+    return found;
+}
+
 // A stop sent from outside to an editor run by a job-control shell: the
 // shell gets a usable terminal, and "fg" brings the editor back redrawn.
 TEST(Recovery, StoppedFromOutsideUnderAShellAndResumed) {
@@ -181,13 +198,8 @@ TEST(Recovery, StoppedFromOutsideUnderAShellAndResumed) {
     s.send(std::string(norvik_binary()) + " " + name + "\r");
     ASSERT_TRUE(s.wait_for_text(0, "first line"));
 
-    // The editor's process id ("[s]" keeps the pattern from matching the
-    // shell that runs pgrep).
-    FILE *p = popen(("pgrep -n -f '[s]" + name.substr(1) + "'").c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    int pid = 0;
-    ASSERT_EQ(fscanf(p, "%d", &pid), 1);
-    pclose(p);
+    int pid = pid_running(name);
+    ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, SIGTSTP), 0);
     ASSERT_TRUE(s.wait_for_text("Stopped"));
     s.send("echo $((6 * 7))X\r");

@@ -5,6 +5,10 @@
 // followed by "\n", "|" where dot is.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -35,6 +39,17 @@ protected:
     void SetUp() override { ASSERT_TRUE(norvik_test::start_editor()); }
     void TearDown() override { norvik_test::stop_editor(); }
     void keys(const Keys &k) { undo_test::type_keys(k); }
+    // A file of this test holding text, removed when the test ends.
+    std::string file(const std::string &name, const std::string &text) {
+        std::string path = ::testing::TempDir() + "undo-" + std::to_string(getpid()) + "-" + name;
+        std::ofstream(path) << text;
+        files.push_back(path);
+        return path;
+    }
+    std::vector<std::string> files;
+    ~Undo() override {
+        for (const std::string &f : files) std::remove(f.c_str());
+    }
 };
 
 // Random editing: after each session, undoing everything gives back the
@@ -51,6 +66,7 @@ TEST_F(Undo, RandomSessionsGoBackAndForward) {
 
 // What a single undo takes back.
 TEST_F(Undo, OneStepCases) {
+    const std::string empty = file("empty", "");
     const struct {
         const char *before;
         Keys keys;  // the undo key comes after them
@@ -72,8 +88,7 @@ TEST_F(Undo, OneStepCases) {
         {"|ab\ncd\n", {"M- ", "M->", "^X^U"}, "ab\ncd\n|"},        // dot as the command found it
         {"|\n", {"^X(", "ab", "^M", "c", "^X)", "^XE"}, "ab\nc|\n"},  // a macro run as a whole
         {"|\n", {"^X(", "ab", "^X)", "^U", "3", "^XE"}, "ab|\n"},
-        {"ab|\n", {"^X", "#", "tr a-z A-Z", "^M"}, "ab|\n"},      // a filter
-        {"|\n", {"^X", "^I", "/dev/null", "^M", "q"}, "|\n"},     // typing after an empty insert
+        {"|\n", {"^X", "^I", empty, "^M", "q"}, "|\n"},     // typing after an empty insert
     };
     for (const auto &c : cases) {
         load(c.before);
@@ -82,6 +97,28 @@ TEST_F(Undo, OneStepCases) {
         keys(k);
         EXPECT_EQ(shown(), c.after) << c.before << " " << ::testing::PrintToString(c.keys);
     }
+}
+
+// A file inserted and a filter's output are each one step, undone and
+// redone whole.
+TEST_F(Undo, InsertedFileAndFilterOutput) {
+    using Lines = std::vector<std::string>;
+    load("a\n|b\n");
+    keys({"^X^I", file("two-lines", "one\ntwo\n"), "^M"});
+    EXPECT_EQ(lines_of(curbp), (Lines{"a", "one", "two", "b"}));
+    keys({"^_"});
+    EXPECT_EQ(shown(), "a\n|b\n");
+    keys({"M-_"});
+    EXPECT_EQ(lines_of(curbp), (Lines{"a", "one", "two", "b"}));
+
+    load("ab|\ncd\n");
+    keys({"^X#", "tr a-z A-Z", "^M"});
+    EXPECT_EQ(lines_of(curbp), (Lines{"AB", "CD"}));
+    keys({"^_"});
+    EXPECT_EQ(lines_of(curbp), (Lines{"ab", "cd"}));
+    EXPECT_FALSE(changed());
+    keys({"M-_"});
+    EXPECT_EQ(lines_of(curbp), (Lines{"AB", "CD"}));
 }
 
 // A macro procedure run from a key is one command, one step.
@@ -212,7 +249,8 @@ TEST_F(Undo, OtherWindowsAndMarksStayValid) {
 TEST_F(Undo, ReadingStartsTheHistoryAfresh) {
     load("|\n");
     keys({"ab"});
-    keys({"^X^R", "/dev/null", "^M", "y"});
+    keys({"^X^R", file("empty", ""), "^M", "y"});
+    ASSERT_EQ(lines_of(curbp).size(), 0u);
     keys({"^_"});
     EXPECT_STREQ(lastmesg, "[Nothing to undo]");
 }
