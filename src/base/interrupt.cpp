@@ -50,7 +50,7 @@ int interrupt_abort() {
 void interrupt_clear() { seen = false; }
 
 Progress::Progress(const char *what, int calls_per_look)
-    : what_(what), start_(work_clock()), next_(start_ + PROGRESS_AFTER_NS), calls_per_look_(calls_per_look) {}
+    : what_(what), next_(work_clock() + PROGRESS_AFTER_NS), calls_per_look_(calls_per_look) {}
 
 bool Progress::due() {
     if (++calls_ < calls_per_look_) return false;

@@ -1,7 +1,7 @@
 // The abort key during long work. Loops that may run for long (macro
-// loops, repeat counts, searches, file transfers, filters, redisplay of
-// huge lines) ask interrupted() at each step and, when it says yes, stop
-// with the buffer consistent and return interrupt_abort().
+// loops, repeat counts, searches and replaces, file transfers, filters)
+// ask interrupted() at each step and, when it says yes, stop with the
+// buffer consistent and return interrupt_abort().
 //
 // The check is cheap: most calls only count, and the terminal is asked
 // at most every few milliseconds, without waiting. Only the abort key is
@@ -55,7 +55,6 @@ public:
 
 private:
     const char *what_;
-    long long start_;
     long long next_;  // when the next showing is due
     int calls_per_look_;
     int calls_ = 0;
