@@ -4,6 +4,7 @@
 // one. The same patterns in byte mode still take bytes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <string>
@@ -229,5 +230,37 @@ TEST_F(MagicUtf8, MatchesNeverCutACharacter) {
             }
         }
         EXPECT_EQ(hex(std::string(patmatch, (size_t)grpmatch_len[0])), hex(flat.substr((size_t)a, (size_t)matchlen)));
+    }
+}
+
+// The matcher's memory of failed positions works on characters too: nested
+// closures over long lines of multibyte text answer at once.
+TEST_F(MagicUtf8, NestedClosuresOverCharactersAnswerAtOnce) {
+    std::string twelve;
+    for (int i = 0; i < 12; ++i) twelve += E_ACUTE "*";
+    const struct {
+        std::string pattern;
+        std::string unit;  // the line is many of these
+        const char *tail;
+        int status;
+    } cases[] = {
+        {twelve + "c", E_ACUTE, "", FALSE},
+        {twelve + "c", E_ACUTE, "c", TRUE},
+        {".+.+.+.+.+b", NICHI, "", FALSE},
+        {"[^x]*[" NICHI "-" HON "]*.*x", NICHI, "x", TRUE},
+        {"[a-z]*[a-z]*[a-z]*!", "e" ACUTE, "", FALSE},
+    };
+    for (const auto &c : cases) {
+        for (char dir : {'F', 'B'}) {
+            std::string line;
+            for (int i = 0; i < 20000; ++i) line += c.unit;
+            fresh(true, "z\n" + line + c.tail + "\nz");
+            if (dir == 'B') set_dot((long)search_test::text().size());
+            set_pattern(c.pattern);
+            auto t0 = std::chrono::steady_clock::now();
+            EXPECT_EQ(hunt(dir, 1), c.status) << hex(c.pattern) << dir;
+            double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            EXPECT_LT(secs, 10.0) << hex(c.pattern) << dir;
+        }
     }
 }
