@@ -1,8 +1,8 @@
 // Outside text on its way to the screen: whatever route brings it (a
 // message, a variable shown, a lock file's holder, a directory entry, a
-// command's output, a pop-up list), its
-// control bytes show as a caret and a letter and never reach the terminal
-// as they are, where ESC, CR, BEL and a line feed would drive it.
+// command's output, a pop-up list), its control bytes show as a caret and
+// a letter and never reach the terminal as they are, where ESC, CR, BEL
+// and a line feed would drive it.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
