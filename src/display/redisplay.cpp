@@ -674,15 +674,23 @@ long update_columns(int row, VIDEO *vp, const VIDEO *pp, bool full, int first, i
     return out.cost();
 }
 
-// What bringing physical row pp to virtual row vp would cost, on its own.
-long row_cost(int row, VIDEO *vp, const VIDEO *pp, bool full) {
+// The columns [first, last) of the row that must be sent; false when none.
+bool changed_span(int row, VIDEO *vp, const VIDEO *pp, bool full, int *first, int *last) {
     int nc = ncols();
     RowWriter probe(row, vp, pp, full, false);
-    int first = 0;
-    while (first < nc && !probe.differs(first)) ++first;
-    if (first == nc) return 0;
-    int last = nc;
-    while (last > first && !probe.differs(last - 1)) --last;
+    int f = 0;
+    while (f < nc && !probe.differs(f)) ++f;
+    int l = nc;
+    while (l > f && !probe.differs(l - 1)) --l;
+    *first = f;
+    *last = l;
+    return f < nc;
+}
+
+// What bringing physical row pp to virtual row vp would cost, on its own.
+long row_cost(int row, VIDEO *vp, const VIDEO *pp, bool full) {
+    int first, last;
+    if (!changed_span(row, vp, pp, full, &first, &last)) return 0;
     bool saved = cursor_exact;
     cursor_exact = false;
     long cost = update_columns(row, vp, pp, full, first, last, false);
@@ -818,15 +826,10 @@ void shift_rows(int top, int bot, int k) {
 long cost_on(int r, const VIDEO *pp, int fcolor, int bcolor) {
     VIDEO *vp = vscreen[r];
     bool full = (pp->v_flag & ROW_UNKNOWN) != 0 || vp->v_rfcolor != fcolor || vp->v_rbcolor != bcolor;
-    if (!full) {
+    int first, last;
+    if (!full && changed_span(r, vp, pp, false, &first, &last)) {
         // The row may be shifted first (as update_line does).
-        int nc = ncols();
-        RowWriter probe(r, vp, pp, false, false);
-        int first = 0;
-        while (first < nc && !probe.differs(first)) ++first;
-        int last = nc;
-        while (last > first && !probe.differs(last - 1)) --last;
-        int k = first < nc ? find_shift(vp, pp, first, last) : 0;
+        int k = find_shift(vp, pp, first, last);
         if (k != 0) {
             std::memcpy(shiftrow, pp, row_stride());
             shift_image(shiftrow, first, k);
@@ -1325,26 +1328,17 @@ namespace {
 }  // namespace
 
 void update_line(int row, VIDEO *vp, VIDEO *pp) {
-    int nc = ncols();
     bool full = needs_full(vp, pp);
     vp->v_fcolor = vp->v_rfcolor;
     vp->v_bcolor = vp->v_rbcolor;
     term.t_setfor(vp->v_fcolor);
     term.t_setback(vp->v_bcolor);
 
-    auto changed = [&](int &first, int &last) {
-        RowWriter probe(row, vp, pp, full, false);
-        first = 0;
-        while (first < nc && !probe.differs(first)) ++first;
-        last = nc;
-        while (last > first && !probe.differs(last - 1)) --last;
-        return first < nc;
-    };
     int first, last;
-    bool any = changed(first, last);
+    bool any = changed_span(row, vp, pp, full, &first, &last);
     if (any && !full) {
         shift_row(row, vp, pp, first, last);
-        any = changed(first, last);
+        any = changed_span(row, vp, pp, full, &first, &last);
     }
     if (any) update_columns(row, vp, pp, full, first, last, true);
 

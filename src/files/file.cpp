@@ -778,6 +778,8 @@ int fileapp(int, int) {
     int status = writeout(name, "a");
     if (status == TRUE) {
         bp->b_flag &= ~BUF_CHANGED;
+        // Appended to its own file: that change is the buffer's own.
+        if (std::strcmp(name, bp->b_fname) == 0) bp->b_stamp = stamp_of(name);
         upmode();
     }
     return status;

@@ -36,9 +36,11 @@ int nextarg(const char *prompt, char *buf, int nbuf, int terminator) {
     if (clexec) {
         // The token is cut and evaluated in an area of full size, whatever
         // the caller's room: "@" and "#" tokens are rewritten in place and
-        // values can be longer than the token.
-        char tok[NSTRING];
-        int limit = nbuf < NSTRING ? nbuf : NSTRING;
+        // values can be longer than the token. A caller with room for a
+        // file name gets a token that long, and one more byte, so that a
+        // longer name can be told from one that fits.
+        char tok[NFILEN + 1];
+        int limit = nbuf < (int)sizeof tok ? nbuf : (int)sizeof tok;
         execstr = token(execstr != nullptr ? execstr : "", tok, limit < 1 ? 1 : limit);
         const char *value = getval(tok);
         if (value == nullptr) return FALSE;

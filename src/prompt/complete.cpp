@@ -246,6 +246,17 @@ char *complete(const char *prompt, const char *defval, int type, int maxlen) {
     if (limit < 0) limit = 0;
 
     if (clexec) {
+        if (type == COMPLETE_FILE) {
+            // A file name from a command line is taken whole or refused.
+            char name[NFILEN + 1];
+            if (nextarg("", name, (int)sizeof name, ctoec('\r')) != TRUE) return nullptr;
+            if ((int)std::strlen(name) > limit) {
+                mlwrite("%%File name too long");
+                return nullptr;
+            }
+            bytecopy(answer, name, NFILEN - 1);
+            return answer;
+        }
         if (macarg(answer) != TRUE) return nullptr;
         answer[limit] = '\0';
         return answer;

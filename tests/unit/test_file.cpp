@@ -897,3 +897,19 @@ TEST_F(Files, ASaveKilledAnywhereLeavesTheOldFileOrTheNew) {
     EXPECT_EQ(get("f"), new_text);
     EXPECT_EQ(listing(), std::set<std::string>{"f"});  // and this save removed them
 }
+
+TEST_F(Files, LongFileNamesFromACommandLineAreTakenWholeOrRefused) {
+    std::string sub = dir + "/" + std::string(100, 'd');
+    ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+    std::string file = sub + "/" + std::string(40, 'f');
+    ASSERT_GT(file.size(), (size_t)NSTRING);
+    { std::ofstream(file) << "from a macro\n"; }
+    ASSERT_EQ(docmd(("find-file " + file).c_str()), TRUE);
+    EXPECT_EQ(text(), "from a macro");
+    EXPECT_EQ(curbp->b_fname, file);
+
+    ASSERT_TRUE(norvik_test::start_editor());
+    EXPECT_NE(docmd(("find-file " + dir + "/" + std::string(300, 'x')).c_str()), TRUE);
+    EXPECT_STREQ(lastmesg, "%File name too long");
+    EXPECT_STREQ(curbp->b_bname, "main");
+}

@@ -17,6 +17,7 @@
 #include "display/message.h"
 #include "display/redisplay.h"
 #include "fake_terminal.h"
+#include "text_helpers.h"
 #include "files/lock.h"
 #include "macro/exec.h"
 #include "text/buffer.h"
@@ -62,22 +63,12 @@ bool screen_shows(const std::string &text) {
     return false;
 }
 
-class Visible : public ::testing::Test {
+class Visible : public norvik_test::EditorTest {
 protected:
-    std::string dir;
-    char oldcwd[PATH_MAX] = {};
-    void SetUp() override {
-        ASSERT_NE(getcwd(oldcwd, sizeof oldcwd), nullptr);
-        char tmpl[] = "/tmp/norvik-visible-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-    }
+    norvik_test::ScratchDir scratch{"visible", true};  // the working directory
     void TearDown() override {
         lock_reset();
-        norvik_test::stop_editor();
-        ASSERT_EQ(chdir(oldcwd), 0);
-        ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+        EditorTest::TearDown();
     }
 };
 
