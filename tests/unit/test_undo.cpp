@@ -34,10 +34,8 @@ using norvik_test::shown;
 
 bool changed() { return (curbp->b_flag & BUF_CHANGED) != 0; }
 
-class Undo : public ::testing::Test {
+class Undo : public norvik_test::EditorTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(norvik_test::start_editor()); }
-    void TearDown() override { norvik_test::stop_editor(); }
     void keys(const Keys &k) { undo_test::type_keys(k); }
     // A file of this test holding text, removed when the test ends.
     std::string file(const std::string &name, const std::string &text) {

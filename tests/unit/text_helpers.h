@@ -32,13 +32,50 @@ void set_mark(const std::string &marked);
 void set_variable(const std::string &name, const std::string &value);
 
 // Each test starts with the editor freshly started on the fake terminal;
-// fresh() starts it again on a text, for a table of cases each of which
-// must find the editor as at start-up.
+// start() starts it again with arguments or another screen size; fresh()
+// starts it again on a text, for a table of cases each of which must find
+// the editor as at start-up.
 class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    void start(const std::vector<std::string> &args = {}, int rows = 24, int cols = 80);
     void fresh(const std::string &marked);
+};
+
+// A directory of the test's own under /tmp, removed with all it holds when
+// it goes; with enter it is the working directory meanwhile. Declared as a
+// member of a fixture, it goes after TearDown has stopped the editor.
+class ScratchDir {
+public:
+    explicit ScratchDir(const char *tag, bool enter = false);
+    ~ScratchDir();
+    ScratchDir(const ScratchDir &) = delete;
+    ScratchDir &operator=(const ScratchDir &) = delete;
+
+    const std::string &dir() const { return dir_; }
+    std::string path(const std::string &name) const { return dir_ + "/" + name; }
+    // Write bytes to the file name in the directory; read them back.
+    void put(const std::string &name, const std::string &bytes) const;
+    std::string get(const std::string &name) const;
+
+private:
+    std::string dir_;
+    std::string saved_cwd_;  // empty unless entered
+};
+
+// An environment variable set (or, with nullptr, unset) for the life of
+// the object, as it was afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const char *value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    std::string name_, saved_;
+    bool had_;
 };
 
 // The lines of bp, or of the buffer named bname (none when there is no
