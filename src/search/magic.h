@@ -71,6 +71,9 @@ void mcforget();
 int rmcstr();
 void rmcclear();
 int mcscanner(int direct, int point, int repeats);
+// The matching steps the last scan took (elements tried, characters
+// given back by closures): what bounds its time.
+extern long long last_scan_steps;
 int amatch(MC *mcptr, int direct, LINE **pline, int *poff);
 int mceq(int c, const MC *mt);
 

@@ -298,6 +298,16 @@ TEST_F(MacroBuffer, AbortKeyStopsEndlessLoops) {
     }
 }
 
+// A short macro (a hook, say) leaves an abort key typed behind it alone:
+// it is for whatever reads keys next.
+TEST_F(MacroBuffer, AShortMacroLeavesTheAbortKeyQueued) {
+    Lines quick(100, "set %n 1");
+    interrupt_clear();  // a command begins
+    fake().arrived = {0x07};
+    EXPECT_EQ(run(quick), TRUE);
+    EXPECT_EQ(fake().arrived, std::vector<int>{0x07});
+}
+
 TEST_F(MacroBuffer, ExitStopsAtTheNextLine) {
     EXPECT_EQ(run({"set %r a", "1 exit-vedra", "set %r b"}), TRUE);
     EXPECT_TRUE(loop_state.eexitflag);

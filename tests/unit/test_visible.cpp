@@ -1,7 +1,8 @@
 // Outside text on its way to the screen: whatever route brings it (a
-// message, a variable shown, a lock file's holder, a pop-up list), its
-// control bytes show as a caret and a letter and never reach the terminal
-// as they are, where ESC, CR, BEL and a line feed would drive it.
+// message, a variable shown, a lock file's holder, a directory entry, a
+// command's output, a pop-up list), its control bytes show as a caret and
+// a letter and never reach the terminal as they are, where ESC, CR, BEL
+// and a line feed would drive it.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -97,6 +98,19 @@ TEST_F(Visible, ControlBytesFromOutsideShowInTheirVisibleForm) {
              lockchk("f");
          },
          "File in use by " + SHOWN},
+        {"a directory entry in the file list",
+         [] {
+             std::ofstream(RAW) << "x";
+             docmd("show-files .");
+             update(TRUE);
+         },
+         SHOWN.substr(0, 20)},
+        {"a shell command's output in a window",
+         [] {
+             docmd("pipe-command \"printf 'A\\033]0;T\\007B\\rC'\"");
+             update(TRUE);
+         },
+         "A^[]0;T^GB^MC"},
         {"a buffer list",
          [] {
              bfind(RAW.c_str(), TRUE, 0);
