@@ -240,7 +240,7 @@ TEST_F(Files, SafeSaveReplacesTheFileAndKeepsItsAttributes) {
     }
 
     // Without safe save the same file is rewritten in place.
-    ssave = FALSE;
+    norvik_test::set_variable("$ssave", "FALSE");
     ASSERT_EQ(writeout(path("keep").c_str(), "w"), TRUE);
     struct stat inplace;
     ASSERT_EQ(stat(path("keep").c_str(), &inplace), 0);

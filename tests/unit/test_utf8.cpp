@@ -291,7 +291,7 @@ TEST_F(Utf8, RandomTextThroughDisplayAndMotion) {
         int n = (int)(rng() % 120);
         for (int i = 0; i < n; ++i) text += pieces[rng() % (sizeof pieces / sizeof pieces[0])];
         fresh(true, text, 0, 20 + (int)(rng() % 3));
-        hscroll = rng() % 2 == 0;
+        norvik_test::set_variable("$hscroll", rng() % 2 == 0 ? "TRUE" : "FALSE");
         for (int step = 0; step < 80; ++step) {
             size_t which = rng() % (sizeof moves / sizeof moves[0]);
             moves[which](FALSE, 1);
