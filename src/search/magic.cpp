@@ -794,12 +794,15 @@ bool next_candidate(const StartFilter &f, LINE **pline, int *poff, int direct, P
 
 }  // namespace
 
+long long last_scan_steps;
+
 int mcscanner(int direct, int point, int repeats) {
     MC *mcptr = direct == SEARCH_FORWARD ? mcpat : tapcm;
     Progress progress("Searching");
     int status = scan(mcptr, direct, point, repeats, progress);
     progress.finish();
     int stopped = work.stopped;
+    last_scan_steps = work.steps;
     work.reset(nullptr);
     return stopped ? stopped : status;
 }

@@ -82,6 +82,9 @@ void mcforget();
 int rmcstr();
 void rmcclear();
 int mcscanner(int direct, int point, int repeats);
+// The matching steps the last scan took (elements tried, characters
+// given back by closures): what bounds its time.
+extern long long last_scan_steps;
 int amatch(MC *mcptr, int direct, LINE **pline, int *poff);
 // Does the element (a literal, "." or a class) accept character c: a
 // byte in byte mode, a key in UTF-8 mode; a line end is '\r'.

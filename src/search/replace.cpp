@@ -34,14 +34,9 @@ bool magic_mode() { return (curbp->b_mode & MODE_MAGIC) != 0; }
 // Insert len bytes at dot, a 13 making a line break; the text may hold
 // NUL bytes, which a C string would cut.
 int insert_text(const char *s, int len) {
-    for (int i = 0; i < len; ++i) {
-        int status = s[i] == '\r' ? lnewline() : linsert(1, (unsigned char)s[i]);
-        if (status != TRUE) {
-            mlwrite("%%Can not insert string");
-            return status;
-        }
-    }
-    return TRUE;
+    int status = linsbytes(s, len);
+    if (status != TRUE) mlwrite("%%Can not insert string");
+    return status;
 }
 
 // Calls fn(text, len) for each piece of the compiled replacement as it

@@ -271,10 +271,9 @@ const PrimitiveCase primitive_cases[] = {
      {{{1, 0}, 0, {}}, {{1, 0}, 0, {{0, {2, 1}}}}, {{0, 1}, 1, {}}}},
 };
 
-class Lines : public ::testing::Test {
+class Lines : public norvik_test::EditorTest {
 protected:
     LineFixture fx;
-    void TearDown() override { norvik_test::stop_editor(); }
 };
 
 }  // namespace
@@ -285,13 +284,14 @@ TEST_F(Lines, PrimitivesKeepEveryWindowOnEveryScreenValid) {
     for (bool carved : {false, true}) {
         for (const PrimitiveCase &c : primitive_cases) {
             std::string name = std::string(c.name) + (carved ? " (carved lines)" : "");
+            int blocks = line_blocks();  // other tests' lines may hold some
             ASSERT_TRUE(fx.start(c.before_text, carved)) << name;
             for (int i = 0; i < 3; ++i) fx.place(i, c.before[i]);
             EXPECT_EQ(c.op(), c.status) << name;
             EXPECT_EQ(buffer_lines(curbp), c.after_text) << name;
             for (int i = 0; i < 3; ++i) fx.check(i, c.after[i], name);
             norvik_test::stop_editor();
-            EXPECT_EQ(line_blocks(), 0) << name;
+            EXPECT_EQ(line_blocks(), blocks) << name;
         }
     }
 }
@@ -300,9 +300,10 @@ TEST(LineBlocks, ABlockGoesWhenItsLastLineIsReleasedInAnyOrder) {
     // Enough lines of assorted lengths (empty and too long for a block
     // among them) to fill several blocks; released odd ones first, then
     // the rest from the end.
+    int base = line_blocks();  // what lines alive elsewhere hold
     std::vector<LINE *> lines;
     std::string text(20000, 'x');
-    for (int i = 0; i < 40000; ++i) {
+    for (int i = 0; i < 150000; ++i) {
         int len = i % 1000 == 999 ? 20000 : i % 97;
         LINE *lp = lcarve(reinterpret_cast<const unsigned char *>(text.data()), len);
         ASSERT_NE(lp, nullptr);
@@ -311,7 +312,7 @@ TEST(LineBlocks, ABlockGoesWhenItsLastLineIsReleasedInAnyOrder) {
         lines.push_back(lp);
     }
     int most = line_blocks();
-    EXPECT_GT(most, 3);
+    EXPECT_GT(most - base, 3);
     for (size_t i = 1; i < lines.size(); i += 2) lrelease(lines[i]);
     EXPECT_EQ(line_blocks(), most);
     // A line carved now still gets a place, in a block still live or a new one.
@@ -320,9 +321,9 @@ TEST(LineBlocks, ABlockGoesWhenItsLastLineIsReleasedInAnyOrder) {
     EXPECT_EQ(std::string(reinterpret_cast<char *>(late->l_text), 4), "late");
     for (size_t i = lines.size(); i-- > 0;)
         if (i % 2 == 0) lrelease(lines[i]);
-    EXPECT_EQ(line_blocks(), 1);
+    EXPECT_LE(line_blocks(), base + 1);
     lrelease(late);
-    EXPECT_EQ(line_blocks(), 0);
+    EXPECT_EQ(line_blocks(), base);
 }
 
 TEST_F(Lines, CapacityGrowsInStepsOfSixteen) {
