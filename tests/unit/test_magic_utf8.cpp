@@ -264,3 +264,22 @@ TEST_F(MagicUtf8, NestedClosuresOverCharactersAnswerAtOnce) {
         }
     }
 }
+
+// Undoing a replacement in query-replace goes back over its bytes, also
+// when they are multibyte characters.
+TEST_F(MagicUtf8, QueryReplaceUndoesMultibyteReplacements) {
+    const struct {
+        bool utf8;
+        int modes;
+        const char *pattern;
+    } cases[] = {{true, MODE_MAGIC, "\\(" NICHI "\\)"}, {true, 0, NICHI}, {false, MODE_MAGIC, "\\(" NICHI "\\)"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(hex(c.pattern) + (c.utf8 ? " UTF-8" : " bytes"));
+        fresh(c.utf8, "x" NICHI " y" NICHI " z" NICHI);
+        curbp->b_mode = (curbp->b_mode & ~MODE_MAGIC) | c.modes;
+        fake().type(std::string(c.pattern) + "\x1b" HON E_ACUTE "\x1b" "yyuny");
+        ASSERT_EQ(run_command(qreplace, FALSE, 1), TRUE);
+        EXPECT_EQ(hex(search_test::text()), hex("x" HON E_ACUTE " y" NICHI " z" HON E_ACUTE));
+        EXPECT_STREQ(lastmesg, "2 substitutions");
+    }
+}
