@@ -659,7 +659,14 @@ int amatch(MC *mcptr, int direct, LINE **pline, int *poff) {
                     // the nearer end of the known run, that one included.
                     int lo = work.run[elem].lo;
                     int d = std::abs(curoff - lo);
-                    if (d > bytes - least) break;
+                    if (d > bytes - least) {
+                        // So are all the positions left, but a start
+                        // that is no unit boundary: that is tried.
+                        if (on_unit || least > 0) break;
+                        bytes = 0;
+                        curoff = from_off;
+                        continue;
+                    }
                     bytes -= d;
                     curoff = lo;
                     if (!work.step()) return FALSE;

@@ -132,8 +132,10 @@ TEST_F(MagicUtf8, PatternsTakeCharactersInUtf8ModeAndBytesInByteMode) {
         {E_ACUTE "\xff", "[\x80-\xff]", 0, 'F', 0, 1, {TRUE, 3, "\xff"}, {TRUE, 1, "\xc3"}},
         {E_ACUTE "!\xa9x", "\xa9.", 0, 'F', 0, 1, {TRUE, 5, "\xa9x"}, {TRUE, 3, "\xa9!"}},
         {E_ACUTE "!\xa9x", "\xa9.", 0, 'B', 5, 1, {TRUE, 3, "\xa9x"}, {TRUE, 3, "\xa9x"}},
-        // A literal mark is a character of its own.
+        // A literal mark is a character of its own, and a match may begin
+        // on it even after a closure has passed over it inside a unit.
         {"cafe" ACUTE, "e" ACUTE "$", 0, 'F', 0, 1, {TRUE, 6, "e" ACUTE}, {TRUE, 6, "e" ACUTE}},
+        {"ae" ACUTE "x", "\\(.*\\)" ACUTE "x", 0, 'F', 0, 1, {TRUE, 5, ACUTE "x"}, {TRUE, 5, "ae" ACUTE "x"}},
     };
     for (const auto &c : cases) {
         for (bool utf8 : {true, false}) {
