@@ -42,11 +42,7 @@ protected:
         EditorTest::start(args);
     }
 
-    int line_number() {
-        int n = 1;
-        for (LINE *lp = lforw(curbp->b_linep); lp != curwp->w_dotp; lp = lforw(lp)) ++n;
-        return n;
-    }
+    static long line_number() { return norvik_test::dot().line; }
 };
 
 }  // namespace

@@ -38,11 +38,7 @@ protected:
         return bp;
     }
     static int col() { return curwp->w_doto; }
-    static int line() {
-        int n = 1;
-        for (LINE *lp = lforw(curbp->b_linep); lp != curwp->w_dotp; lp = lforw(lp)) ++n;
-        return n;
-    }
+    static long line() { return norvik_test::dot().line; }
 };
 
 }  // namespace

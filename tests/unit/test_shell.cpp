@@ -25,6 +25,7 @@
 #include "command/shell_commands.h"
 #include "display/message.h"
 #include "display/redisplay.h"
+#include "display/window.h"
 #include "fake_terminal.h"
 #include "text_helpers.h"
 #include "files/file.h"
@@ -166,8 +167,8 @@ TEST_F(Shell, PipedOutputInAViewWindowNamedCommand) {
     EXPECT_TRUE(entries(tmp).empty());
 
     // From the other window: the old output is replaced.
-    curwp = wheadp->w_wndp;
-    curbp = curwp->w_bufp;
+    ASSERT_EQ(nextwind(FALSE, 1), TRUE);
+    ASSERT_EQ(curwp, wheadp->w_wndp);
     ASSERT_EQ(answering(pipecmd, {"echo again", "^M"}), TRUE);
     EXPECT_EQ(windows(), 2);
     EXPECT_STREQ(curbp->b_bname, "command");

@@ -11,6 +11,7 @@
 #include "macro/exec.h"
 #include "prompt/prompt.h"
 #include "text/buffer.h"
+#include "text/columns.h"
 #include "text/kill_ring.h"
 #include "text/line.h"
 #include "text/undo.h"
@@ -125,6 +126,17 @@ void set_mark(const std::string &marked) {
         }
     curwp->w_markp[0] = lp;
     curwp->w_marko[0] = lp == curbp->b_linep ? 0 : (int)(bar - line_start);
+}
+
+std::ostream &operator<<(std::ostream &os, const Dot &d) { return os << "(" << d.line << "," << d.off << ")"; }
+
+Dot dot() { return {getlinenum(curbp, curwp->w_dotp), curwp->w_doto}; }
+
+void put_dot(long line, int off) {
+    LINE *lp = lforw(curbp->b_linep);
+    while (--line > 0) lp = lforw(lp);
+    curwp->w_dotp = lp;
+    curwp->w_doto = off;
 }
 
 void set_variable(const std::string &name, const std::string &value) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,19 @@ std::string shown();
 std::string shown_at(const norvik::LINE *lp, int off);
 // Mark 0 where the "|" of marked stands; marked is the buffer's text.
 void set_mark(const std::string &marked);
+
+// Dot as (line number from 1, offset), for tables over long texts where
+// marked text would not read well; the end of the buffer is the line
+// after the last.
+struct Dot {
+    long line;
+    int off;
+    bool operator==(const Dot &o) const { return line == o.line && off == o.off; }
+};
+std::ostream &operator<<(std::ostream &os, const Dot &d);
+// Dot of the current window, and putting it there.
+Dot dot();
+void put_dot(long line, int off);
 
 // Set a variable the way a command line does (set $fillcol "20"); the
 // value is quoted, so it may be empty or hold blanks.
