@@ -21,6 +21,10 @@ namespace {
 // A run of self-inserted characters ends a step after this many.
 constexpr int TYPING_RUN = 32;
 
+// What the allocator adds to each block it hands out, as the history
+// counts its memory.
+constexpr long ALLOC_OVERHEAD = 16;
+
 // The records of a step. What text went away is kept as it goes (in the
 // step's text, in record order); what came in is still in the buffer, and
 // is copied (into the step's redo text) only when the step is undone.
@@ -89,7 +93,7 @@ public:
             size_t size = chunks_.empty() ? 64 : chunks_.back().size * 2;
             if (size > 65536) size = 65536;
             chunks_.push_back(Chunk{std::make_unique<unsigned char[]>(size), size, 0});
-            bytes_ += (long)size + MALLOC_OVERHEAD;
+            bytes_ += (long)size + ALLOC_OVERHEAD;
         }
         Chunk &c = chunks_.back();
         unsigned char *start = c.data.get() + c.used;
@@ -108,7 +112,10 @@ public:
 
     size_t count() const { return count_; }
     // Memory held by the chunks and their list.
-    long bytes() const { return bytes_ + (long)(chunks_.capacity() * sizeof(Chunk)); }
+    long bytes() const {
+        size_t list = chunks_.capacity() * sizeof(Chunk);
+        return bytes_ + (list > 0 ? (long)list + ALLOC_OVERHEAD : 0);
+    }
 
     // fn(rec) for each record, first to last or (backward) last to first,
     // while it returns true.
@@ -143,7 +150,6 @@ public:
 private:
     static constexpr size_t MAX_REC = 1 + 4 * 10 + 1;
     static constexpr unsigned SAME_BIT = 0x80;
-    static constexpr long MALLOC_OVERHEAD = 16;
 
     struct Chunk {
         std::unique_ptr<unsigned char[]> data;
@@ -220,11 +226,16 @@ struct Step {
     }
 };
 
-// Memory a step holds: itself, its log and its texts (with what the
-// allocator adds to each block).
+// The heap memory a string holds (none while it is short enough to live
+// inside it), with what the allocator adds to a block.
+long heap_bytes(const std::string &s) {
+    static const size_t inside = std::string().capacity();
+    return s.capacity() > inside ? (long)s.capacity() + 1 + ALLOC_OVERHEAD : 0;
+}
+
+// Memory a step holds: itself, its log and its texts.
 long step_cost(const Step &s) {
-    return (long)sizeof(Step) + 16 + s.log.bytes() + (long)s.text.capacity() +
-           (long)s.redo.capacity() + 32;
+    return (long)sizeof(Step) + s.log.bytes() + heap_bytes(s.text) + heap_bytes(s.redo);
 }
 
 }  // namespace
