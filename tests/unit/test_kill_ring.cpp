@@ -242,7 +242,7 @@ TEST_F(KillRing, DeleteKillRingEmptiesEverySlot) {
 
 TEST_F(KillRing, YankIsRefusedInViewMode) {
     kinsert(0, 'x');
-    curbp->b_mode |= MODE_VIEW;
+    norvik_test::add_modes(MODE_VIEW);
     EXPECT_EQ(yank(FALSE, 1), FALSE);
     EXPECT_STREQ(lastmesg, "[Key illegal in VIEW mode]");
     EXPECT_EQ(buffer_text(), "");

@@ -131,7 +131,7 @@ TEST_F(Loop, PrefixCarriesArgumentAndUpperCasesTheKey) {
 }
 
 TEST_F(Loop, ViewModeRefusesTyping) {
-    curbp->b_mode |= MODE_VIEW;
+    norvik_test::add_modes(MODE_VIEW);
     run({"a"});
     EXPECT_EQ(buffer_text(), "");
     EXPECT_STREQ(lastmesg, "[Key illegal in VIEW mode]");
@@ -155,7 +155,7 @@ TEST_F(Loop, OverwriteAndReplaceModes) {
         ASSERT_TRUE(norvik_test::start_editor());
         linstr(c.before.c_str());
         curwp->w_doto = c.offset;
-        curbp->b_mode |= c.mode;
+        norvik_test::add_modes(c.mode);
         run({c.typed});
         EXPECT_EQ(buffer_text(), c.after) << c.before;
     }
@@ -185,7 +185,7 @@ TEST_F(Loop, SpacePastTheFillColumnRunsTheWrapHook) {
     for (const auto &c : cases) {
         ASSERT_TRUE(norvik_test::start_editor());
         linstr(c.line.c_str());
-        curbp->b_mode |= c.mode;
+        norvik_test::add_modes(c.mode);
         norvik_test::set_variable("$fillcol", std::to_string(c.fill));
         wraphook = {0, BIND_FUNC, {count_wrap}};
         wrap_calls = 0;
@@ -200,7 +200,7 @@ TEST_F(Loop, AutoSaveAfterTheCountOfTypedKeys) {
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string file = std::string(dir) + "/a.txt";
     std::snprintf(curbp->b_fname, NFILEN, "%s", file.c_str());
-    curbp->b_mode |= MODE_ASAVE;
+    norvik_test::add_modes(MODE_ASAVE);
     norvik_test::set_variable("$asave", "2");
     loop_state.gacount = 2;
     execute('a', TRUE, 5);

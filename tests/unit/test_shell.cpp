@@ -143,7 +143,7 @@ TEST_F(Shell, FilterOfChangedTextAsksBeforeDiscarding) {
 
 TEST_F(Shell, FilterRefusesAViewBuffer) {
     open_file("list", "b\na\n");
-    curbp->b_mode |= MODE_VIEW;
+    norvik_test::add_modes(MODE_VIEW);
     fake().keys({"sort", "^M"});
     EXPECT_EQ(run_command(filter, FALSE, 1), FALSE);
     EXPECT_STREQ(lastmesg, "[Key illegal in VIEW mode]");

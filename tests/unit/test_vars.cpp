@@ -241,7 +241,7 @@ TEST_F(Vars, CurrentLineAndCharacter) {
     EXPECT_EQ(env("curcol"), "4");
 
     // Refused in VIEW mode, and the cursor stays where it was.
-    curbp->b_mode |= MODE_VIEW;
+    norvik_test::add_modes(MODE_VIEW);
     EXPECT_EQ(run("set $curchar 66"), FALSE);
     EXPECT_EQ(run("set $line gone"), FALSE);
     EXPECT_EQ(text(), "Ayz|new text|third");

@@ -59,7 +59,7 @@ TEST_F(Words, TypingASpacePastTheFillColumnWrapsTheWord) {
     };
     for (const auto &c : cases) {
         ASSERT_TRUE(norvik_test::start_editor());
-        curbp->b_mode |= MODE_WRAP;
+        norvik_test::add_modes(MODE_WRAP);
         norvik_test::set_variable("$fillcol", "10");
         fake().keys({c.typed});
         norvik_test::run_editor();
@@ -104,7 +104,7 @@ TEST_F(Words, WrapWordDirectly) {
     ASSERT_TRUE(norvik_test::start_editor());
     EXPECT_EQ(wrapword(FALSE, 1), FALSE) << "nothing before dot";
     ASSERT_EQ(linstr("ab"), TRUE);
-    curbp->b_mode |= MODE_VIEW;
+    norvik_test::add_modes(MODE_VIEW);
     EXPECT_EQ(wrapword(FALSE, 1), FALSE);
     EXPECT_EQ(lines(), std::vector<std::string>{"ab"});
 }
