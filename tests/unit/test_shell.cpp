@@ -234,7 +234,7 @@ TEST_F(Shell, InteractiveShellIsTheUsersShell) {
 }
 
 TEST_F(Shell, RestrictedModeRefusesEveryCommandThatRunsSomething) {
-    ASSERT_TRUE(norvik_test::start_editor({"-r"}));
+    start({"-r"});
     for (auto cmd : {spawncli, spawn, execprg, pipecmd, filter}) {
         fake().input.clear();
         fake().input_pos = 0;
