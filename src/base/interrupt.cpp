@@ -19,6 +19,7 @@ constexpr long long PROGRESS_EVERY_NS = 200000000;
 bool seen = false;
 int calls = 0;
 long long last_poll_ns = 0;
+long long command_start_ns = 0;
 
 long long monotonic_ns() {
     struct timespec ts;
@@ -30,12 +31,16 @@ long long monotonic_ns() {
 
 long long (*work_clock)() = monotonic_ns;
 
-bool interrupted() {
+bool interrupted(bool from_start) {
     if (seen) return true;
     if (++calls < CALLS_PER_CLOCK) return false;
     calls = 0;
     long long now = work_clock();
     if (now >= last_poll_ns && now - last_poll_ns < POLL_GAP_NS) return false;
+    // Work that has only just begun is not long work: an abort key typed
+    // behind the keys of the next command (to leave its prompt, say) is
+    // left for it.
+    if (!from_start && now >= command_start_ns && now - command_start_ns < POLL_GAP_NS) return false;
     last_poll_ns = now;
     if (interrupt_hooks.take_abort_key != nullptr && interrupt_hooks.take_abort_key()) seen = true;
     return seen;
@@ -47,7 +52,10 @@ int interrupt_abort() {
     return ABORT;
 }
 
-void interrupt_clear() { seen = false; }
+void interrupt_clear() {
+    seen = false;
+    command_start_ns = work_clock();
+}
 
 Progress::Progress(const char *what, int calls_per_look)
     : what_(what), next_(work_clock() + PROGRESS_AFTER_NS), calls_per_look_(calls_per_look) {}

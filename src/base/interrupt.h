@@ -11,11 +11,14 @@
 namespace norvik {
 
 // True once the abort key has been typed since the current command began
-// (it stays true until interrupt_clear).
-bool interrupted();
+// (it stays true until interrupt_clear). The input is first looked at once
+// the command has run for a while; from_start looks at once (the keys of a
+// replaying keyboard macro are each a command of their own).
+bool interrupted(bool from_start = false);
 // Beep, stop a replaying keyboard macro, say "[Aborted]", give ABORT.
 int interrupt_abort();
-// Forget an abort seen; the command loop calls it before each command.
+// Forget an abort seen, and note that a command begins; the command loop
+// calls it before each command.
 void interrupt_clear();
 
 // What the key input layer puts in: take the abort key out of the input

@@ -54,7 +54,7 @@ const char *abort_key_name() {
 void keys_reset() { interrupt_hooks = {take_abort_key, stop_for_abort, abort_key_name}; }
 
 int tgetc() {
-    if (kbdmode == KBD_PLAY && interrupted()) {
+    if (kbdmode == KBD_PLAY && interrupted(true)) {
         // The abort key typed while a macro replays: the replay ends and
         // the key is the next one read, as if typed after it.
         kbdmode = KBD_STOP;

@@ -10,6 +10,7 @@
 #include "base/message.h"
 #include "search/search.h"
 #include "text/chars.h"
+#include "text/utf8.h"
 
 namespace norvik {
 
@@ -31,17 +32,71 @@ constexpr int LINE_END = '\r';
 
 bool exact_mode() { return (curbp->b_mode & MODE_EXACT) != 0; }
 
-void setbit(EBITMAP map, int c) { map[(c & 0xFF) >> 3] |= (unsigned char)(1 << (c & 7)); }
+void setbit(unsigned char *map, int c) { map[(c & 0xFF) >> 3] |= (unsigned char)(1 << (c & 7)); }
 
 bool testbit(const unsigned char *map, int c) {
     return (map[(c & 0xFF) >> 3] & (1 << (c & 7))) != 0;
 }
 
+// The key of the character at t[0..n), n > 0, and its length: a valid
+// character is one, any other byte one by itself.
+int char_key(const unsigned char *t, int n, int *len) {
+    unsigned cp;
+    int l = t[0] >= 0x80 ? utf8_decode(t, n, &cp) : 0;
+    if (l > 0) {
+        *len = l;
+        return (int)cp;
+    }
+    *len = 1;
+    return t[0] < 0x80 ? t[0] : MC_BYTE_KEY + t[0];
+}
+
+// One character of the pattern at *pp, which moves past it: a byte in
+// byte mode, a key in UTF-8 mode.
+int pattern_char(const unsigned char **pp) {
+    const unsigned char *p = *pp;
+    if (!utf8_mode) {
+        *pp = p + 1;
+        return *p;
+    }
+    int len;
+    int key = char_key(p, 4, &len);  // the decoder stops at the NUL
+    *pp = p + len;
+    return key;
+}
+
+void add_range(CharClass *cls, int lo, int hi) {
+    for (int c = lo; c <= hi && c < 256; ++c) setbit(cls->map, c);
+    if (hi < 256 || cls->nwide >= NPAT) return;
+    cls->wide[cls->nwide][0] = std::max(lo, 256);
+    cls->wide[cls->nwide][1] = hi;
+    ++cls->nwide;
+}
+
+bool has_member(const CharClass *cls, int c) {
+    if (c < 256) return testbit(cls->map, c);
+    for (int i = 0; i < cls->nwide; ++i)
+        if (c >= cls->wide[i][0] && c <= cls->wide[i][1]) return true;
+    return false;
+}
+
+// Is c a member, or outside EXACT mode its other case?
+bool in_class(const CharClass *cls, int c) {
+    if (!utf8_mode) {
+        if (testbit(cls->map, c)) return true;
+        return !exact_mode() && isletter(c) && testbit(cls->map, chcase(c));
+    }
+    if (has_member(cls, c)) return true;
+    if (exact_mode() || (c >= MC_BYTE_KEY && c < MC_BYTE_KEY + 256)) return false;
+    if (c < 0x80) return isletter(c) && has_member(cls, chcase(c));
+    return has_member(cls, (int)wide_case((unsigned)c, 'L')) || has_member(cls, (int)wide_case((unsigned)c, 'U'));
+}
+
 // Compile the class that starts at the "[" under *pp; on success *pp is
 // left on its "]". On failure the element is untouched and owns nothing.
 int cclmake(const unsigned char **pp, MC *mcptr) {
-    EBITMAP map = (EBITMAP)std::calloc(BITMAP_BYTES, 1);
-    if (map == nullptr) {
+    CharClass *cls = (CharClass *)std::calloc(1, sizeof(CharClass));
+    if (cls == nullptr) {
         mlabort("%%Out of memory");
         return FALSE;
     }
@@ -53,7 +108,7 @@ int cclmake(const unsigned char **pp, MC *mcptr) {
     }
     if (*p == ']') {
         mlwrite("%%No characters in character class");
-        std::free(map);
+        std::free(cls);
         return FALSE;
     }
 
@@ -61,38 +116,33 @@ int cclmake(const unsigned char **pp, MC *mcptr) {
     while (*p != '\0' && *p != ']') {
         if (*p == '\\') {
             if (p[1] == '\0') break;
-            prev = p[1];
-            setbit(map, prev);
-            p += 2;
+            ++p;
+            prev = pattern_char(&p);
+            add_range(cls, prev, prev);
             continue;
         }
         if (*p == '-' && prev >= 0 && p[1] != ']' && p[1] != '\0') {
             const unsigned char *q = p + 1;
-            int hi;
-            if (*q == '\\' && q[1] != '\0') {
-                hi = q[1];
-                q += 2;
-            } else {
-                hi = *q++;
-            }
+            if (*q == '\\' && q[1] != '\0') ++q;
+            int hi = pattern_char(&q);
             // A descending range leaves the "-" a member of its own.
             if (hi >= prev) {
-                for (int c = prev; c <= hi; ++c) setbit(map, c);
+                add_range(cls, prev, hi);
                 prev = hi;
                 p = q;
                 continue;
             }
         }
-        prev = *p++;
-        setbit(map, prev);
+        prev = pattern_char(&p);
+        add_range(cls, prev, prev);
     }
     if (*p != ']') {
         mlwrite("%%Character class not ended");
-        std::free(map);
+        std::free(cls);
         return FALSE;
     }
     mcptr->mc_type = (short)type;
-    mcptr->u.cclmap = map;
+    mcptr->u.ccl = cls;
     *pp = p;
     return TRUE;
 }
@@ -108,6 +158,110 @@ bool readch(LINE **pline, int *poff, int direct, int *pc) {
     }
     *pc = nextch(pline, poff, direct);
     return true;
+}
+
+// In UTF-8 mode "." and the classes take a unit (a character with the
+// marks that join it, as motion steps over it) and a literal one
+// character; a position is never inside a valid character.
+bool takes_unit(const MC *mt) { return utf8_mode && (mt->mc_type & MC_KIND) != MC_LITCHAR; }
+
+// The length of the character that ends at offset off > 0 of t.
+int char_before(const unsigned char *t, int off) {
+    unsigned cp;
+    for (int k = 2; k <= 4 && k <= off; ++k)
+        if (utf8_decode(t + off - k, k, &cp) == k) return k;
+    return 1;
+}
+
+// UTF-8 mode: the bytes element mt takes at offset off of lp, within the
+// line: forward what starts there, backward what ends there. Backward 0
+// when off lies inside a unit: no unit read forward ends there.
+int span(const MC *mt, const LINE *lp, int off, int direct) {
+    const unsigned char *t = lp->l_text;
+    int n = llength(lp);
+    int len;
+    if (!takes_unit(mt)) {
+        if (direct == SEARCH_REVERSE) return char_before(t, off);
+        char_key(t + off, n - off, &len);
+        return len;
+    }
+    if (direct == SEARCH_FORWARD) return unit_at(t, n, off).len;
+    int start = unit_prev(t, n, off);
+    return start + unit_at(t, n, start).len == off ? off - start : 0;
+}
+
+// Read in the direction what element mt takes and test it: FALSE at
+// either end of the buffer or when the element refuses it. *len is the
+// bytes read, a line end counting one.
+bool take(const MC *mt, LINE **pline, int *poff, int direct, int *len) {
+    *len = 1;
+    int c;
+    LINE *lp = *pline;
+    int off = *poff;
+    if (!utf8_mode || off == (direct == SEARCH_FORWARD ? llength(lp) : 0))
+        return readch(pline, poff, direct, &c) && mceq(c, mt);
+    int n = span(mt, lp, off, direct);
+    if (n == 0) return false;
+    int start = direct == SEARCH_FORWARD ? off : off - n;
+    int klen;
+    c = char_key(lp->l_text + start, llength(lp) - start, &klen);
+    *poff = direct == SEARCH_FORWARD ? off + n : start;
+    *len = n;
+    return mceq(c, mt);
+}
+
+// Undo one read of a repeated element that began at from: move back
+// against the direction; the bytes moved over.
+int give_back(const MC *mt, LINE **pline, int *poff, int direct, const LINE *from_line, int from_off) {
+    LINE *lp = *pline;
+    int off = *poff;
+    int back = direct ^ 1;
+    if (!utf8_mode || off == (back == SEARCH_FORWARD ? llength(lp) : 0)) {
+        nextch(pline, poff, back);
+        return 1;
+    }
+    if (back == SEARCH_FORWARD) {
+        int n = span(mt, lp, off, SEARCH_FORWARD);
+        *poff = off + n;
+        return n;
+    }
+    const unsigned char *t = lp->l_text;
+    int to = takes_unit(mt) ? unit_prev(t, llength(lp), off) : off - char_before(t, off);
+    // The first read may have begun inside a unit, on a joining mark.
+    if (lp == from_line && to < from_off) to = from_off;
+    *poff = to;
+    return off - to;
+}
+
+// Move a scan position to the next character in the direction.
+void step_char(LINE **pline, int *poff, int direct) {
+    LINE *lp = *pline;
+    int off = *poff;
+    if (!utf8_mode || off == (direct == SEARCH_FORWARD ? llength(lp) : 0)) {
+        nextch(pline, poff, direct);
+        return;
+    }
+    int len;
+    if (direct == SEARCH_FORWARD)
+        char_key(lp->l_text + off, llength(lp) - off, &len);
+    else
+        len = char_before(lp->l_text, off);
+    *poff = direct == SEARCH_FORWARD ? off + len : off - len;
+}
+
+// UTF-8 mode: a scan that starts inside a valid character starts at its
+// end (forward) or its start.
+void to_character(const LINE *lp, int *poff, int direct) {
+    int off = *poff;
+    int n = llength(lp);
+    unsigned cp;
+    for (int k = 1; k <= 3 && k <= off; ++k) {
+        int len = utf8_decode(lp->l_text + off - k, n - (off - k), &cp);
+        if (len > k) {
+            *poff = direct == SEARCH_FORWARD ? off - k + len : off - k;
+            return;
+        }
+    }
 }
 
 char *copy_bytes(const char *s, int len) {
@@ -196,7 +350,9 @@ int mcstr() {
         }
         if (status != TRUE) break;
         mcptr->mc_type = MC_LITCHAR;
-        mcptr->u.lchar = *p;
+        const unsigned char *next = p;
+        mcptr->u.lchar = pattern_char(&next);
+        p = next - 1;
         repeatable = mcptr++;
     }
 
@@ -220,8 +376,8 @@ void mcforget() {
     for (MC *mcptr = mcpat; mcptr < mcpat + NPAT && mcptr->mc_type != MC_END; ++mcptr) {
         int kind = mcptr->mc_type & MC_KIND;
         if (kind == MC_CCL || kind == MC_NCCL) {
-            std::free(mcptr->u.cclmap);
-            mcptr->u.cclmap = nullptr;
+            std::free(mcptr->u.ccl);
+            mcptr->u.ccl = nullptr;
         }
     }
     mcpat[0].mc_type = MC_END;
@@ -311,20 +467,18 @@ void rmcclear() {
 }
 
 int mceq(int c, const MC *mt) {
-    c &= 0xFF;
+    if (!utf8_mode) c &= 0xFF;
     switch (mt->mc_type & MC_KIND) {
     case MC_LITCHAR:
-        return eq(c, mt->u.lchar);
+        if (!utf8_mode) return eq(c, mt->u.lchar);
+        if (exact_mode()) return c == mt->u.lchar ? TRUE : FALSE;
+        return same_folded((unsigned)c, (unsigned)mt->u.lchar) ? TRUE : FALSE;
     case MC_ANY:
         return c != LINE_END ? TRUE : FALSE;
     case MC_CCL:
-        if (testbit(mt->u.cclmap, c)) return TRUE;
-        if (!exact_mode() && isletter(c) && testbit(mt->u.cclmap, chcase(c))) return TRUE;
-        return FALSE;
+        return in_class(mt->u.ccl, c) ? TRUE : FALSE;
     case MC_NCCL:
-        if (testbit(mt->u.cclmap, c)) return FALSE;
-        if (!exact_mode() && isletter(c) && testbit(mt->u.cclmap, chcase(c))) return FALSE;
-        return TRUE;
+        return in_class(mt->u.ccl, c) ? FALSE : TRUE;
     default:
         mlwrite("%%mceq: what is %d?", (int)mt->mc_type);
         return FALSE;
@@ -465,43 +619,52 @@ int amatch(MC *mcptr, int direct, LINE **pline, int *poff) {
             bool memo = work.base != nullptr;
             int elem = memo ? (int)(mcptr - work.base) : 0;
             bool runs = memo && most == INT_MAX;  // the closure takes all it can
+            // Known runs hold positions between units only: a closure of
+            // units that starts on a joining mark reads a shorter unit
+            // first, and its start is no such position.
+            bool on_unit = !takes_unit(mcptr) || unit_boundary(curline->l_text, llength(curline), curoff);
             LINE *from_line = curline;
             int from_off = curoff;
-            int taken = 0;
+            int taken = 0;  // repeats
+            int bytes = 0;  // what they took, a line end counting one
             for (;;) {
                 if (taken >= most) break;
-                if (runs && work.in_run(elem, curline, curoff)) {
+                if (runs && (taken > 0 || on_unit) && work.in_run(elem, curline, curoff)) {
                     // A known run: it goes on to the same end from here.
                     int end = work.run[elem].end;
                     taken += std::abs(end - curoff);
+                    bytes += std::abs(end - curoff);
                     curoff = end;
                     break;
                 }
                 LINE *lp = curline;
                 int off = curoff;
-                int c;
-                if (!readch(&lp, &off, direct, &c) || !mceq(c, mcptr)) break;
+                int len;
+                if (!take(mcptr, &lp, &off, direct, &len)) break;
                 curline = lp;
                 curoff = off;
                 ++taken;
+                bytes += len;
                 if ((taken & 0xFF) == 0 && !work.step()) return FALSE;
             }
             LINE *end_line = curline;
             int end_off = curoff;
             int before = matchlen;
-            // The longest try first, then give characters back one by one.
-            for (int j = taken; j >= least; --j) {
-                if (runs && work.in_run(elem, curline, curoff)) {
+            // The longest try first, then give repeats back one by one.
+            // Every repeat takes at least one byte, so `bytes` tells as
+            // well as a count whether `least` of them are left.
+            while (bytes >= least) {
+                if (runs && (bytes > 0 || on_unit) && work.in_run(elem, curline, curoff)) {
                     // The rest failed at every position from here back to
                     // the nearer end of the known run, that one included.
                     int lo = work.run[elem].lo;
                     int d = std::abs(curoff - lo);
-                    if (d > j - least) break;
-                    j -= d;
+                    if (d > bytes - least) break;
+                    bytes -= d;
                     curoff = lo;
                     if (!work.step()) return FALSE;
                 } else if (!memo || !work.failed(curline, curoff, elem + 1)) {
-                    matchlen = before + j;
+                    matchlen = before + bytes;
                     LINE *lp = curline;
                     int off = curoff;
                     if (amatch(mcptr + 1, direct, &lp, &off)) {
@@ -514,13 +677,17 @@ int amatch(MC *mcptr, int direct, LINE **pline, int *poff) {
                 } else if (!work.step()) {
                     return FALSE;
                 }
-                if (j > 0) nextch(&curline, &curoff, direct ^ 1);
+                if (bytes == 0) break;
+                bytes -= give_back(mcptr, &curline, &curoff, direct, from_line, from_off);
             }
             matchlen = before;
             // The rest fails at every position of this run but the first
-            // `least`: a later try that lands inside it need not look again.
-            if (runs && from_line == end_line && taken >= least) {
-                int lo = direct == SEARCH_FORWARD ? from_off + least : from_off - least;
+            // `least` (and a start that is no unit boundary): a later try
+            // that lands inside it need not look again.
+            int skip = (least > 0 || !on_unit) ? 1 : 0;  // repeats before the run
+            if (runs && from_line == end_line && taken >= least && taken >= skip) {
+                int n = skip == 0 ? 0 : utf8_mode ? span(mcptr, from_line, from_off, direct) : 1;
+                int lo = direct == SEARCH_FORWARD ? from_off + n : from_off - n;
                 work.note_run(elem, end_line, lo, end_off);
             }
             return FALSE;
@@ -544,9 +711,9 @@ int amatch(MC *mcptr, int direct, LINE **pline, int *poff) {
             if (curoff != llength(curline)) return FALSE;
             break;
         default: {
-            int c;
-            if (!readch(&curline, &curoff, direct, &c) || !mceq(c, mcptr)) return FALSE;
-            ++matchlen;
+            int len;
+            if (!take(mcptr, &curline, &curoff, direct, &len)) return FALSE;
+            matchlen += len;
             break;
         }
         }
@@ -577,7 +744,10 @@ void make_filter(const MC *mcptr, int direct, StartFilter *f) {
     int kind = mcptr->mc_type & MC_KIND;
     if ((mcptr->mc_type & MC_REPEATS) != 0) return;
     if (kind != MC_LITCHAR && kind != MC_ANY && kind != MC_CCL && kind != MC_NCCL) return;
-    for (int c = 0; c < 256; ++c) f->ok[c] = mceq(c, mcptr) ? 1 : 0;
+    // In UTF-8 mode every high byte may begin a character the element
+    // takes; stopping only there and at ASCII characters, the scan stays
+    // on character boundaries.
+    for (int c = 0; c < 256; ++c) f->ok[c] = ((utf8_mode && c >= 0x80) || mceq(c, mcptr)) ? 1 : 0;
     f->use = true;
 }
 
@@ -624,12 +794,15 @@ bool next_candidate(const StartFilter &f, LINE **pline, int *poff, int direct, P
 
 }  // namespace
 
+long long last_scan_steps;
+
 int mcscanner(int direct, int point, int repeats) {
     MC *mcptr = direct == SEARCH_FORWARD ? mcpat : tapcm;
     Progress progress("Searching");
     int status = scan(mcptr, direct, point, repeats, progress);
     progress.finish();
     int stopped = work.stopped;
+    last_scan_steps = work.steps;
     work.reset(nullptr);
     return stopped ? stopped : status;
 }
@@ -640,6 +813,7 @@ int scan(MC *mcptr, int direct, int point, int repeats, Progress &progress) {
     work.reset(mcptr);
     LINE *curline = curwp->w_dotp;
     int curoff = curwp->w_doto;
+    if (utf8_mode) to_character(curline, &curoff, direct);
     StartFilter filter;
     make_filter(mcptr, direct, &filter);
 
@@ -675,7 +849,7 @@ int scan(MC *mcptr, int direct, int point, int repeats, Progress &progress) {
             if (boundry(curline, curoff, direct)) break;
         }
         if (work.stopped) return FALSE;
-        nextch(&curline, &curoff, direct);
+        step_char(&curline, &curoff, direct);
     }
     return FALSE;
 }

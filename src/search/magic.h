@@ -6,17 +6,28 @@
 
 namespace norvik {
 
-using EBITMAP = unsigned char *;  // 32 bytes: bit c % 8 of byte c / 8
+// The members of a character class. In byte mode a member is a byte; in
+// UTF-8 mode a character key (see mc_key).
 constexpr int BITMAP_BYTES = 32;
+struct CharClass {
+    unsigned char map[BITMAP_BYTES];  // members below 256: bit c % 8 of byte c / 8
+    int nwide;                        // UTF-8 mode: ranges of members from 256 up
+    int wide[NPAT][2];                // first and last member of each
+};
 
 struct MC {
     short mc_type;
     union {
-        int lchar;
+        int lchar;  // byte mode the byte; UTF-8 mode the character key
         int group_no;
-        EBITMAP cclmap;
+        CharClass *ccl;
     } u;
 };
+
+// In UTF-8 mode a pattern element compares characters by key: the code
+// point of a valid character, MC_BYTE_KEY + b for a byte b that forms
+// none (a code point can never be that: it is a surrogate).
+constexpr int MC_BYTE_KEY = 0xDC00;
 
 struct RMC {
     short mc_type;
@@ -71,7 +82,12 @@ void mcforget();
 int rmcstr();
 void rmcclear();
 int mcscanner(int direct, int point, int repeats);
+// The matching steps the last scan took (elements tried, characters
+// given back by closures): what bounds its time.
+extern long long last_scan_steps;
 int amatch(MC *mcptr, int direct, LINE **pline, int *poff);
+// Does the element (a literal, "." or a class) accept character c: a
+// byte in byte mode, a key in UTF-8 mode; a line end is '\r'.
 int mceq(int c, const MC *mt);
 
 }  // namespace norvik

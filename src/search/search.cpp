@@ -51,19 +51,11 @@ void shorten_high_skips(int *table) {
 }
 
 // Do two characters of the same length match, case aside?
-bool same_folded(const unsigned char *a, const unsigned char *b, int len) {
+bool same_character(const unsigned char *a, const unsigned char *b, int len) {
     if (std::memcmp(a, b, (size_t)len) == 0) return true;
     unsigned ca, cb;
     if (utf8_decode(a, len, &ca) != len || utf8_decode(b, len, &cb) != len) return false;
-    unsigned char ua[4], ub[4];
-    std::memcpy(ua, a, (size_t)len);
-    std::memcpy(ub, b, (size_t)len);
-    unit_case(ua, len, 0, 'L');
-    unit_case(ub, len, 0, 'L');
-    if (std::memcmp(ua, ub, (size_t)len) == 0) return true;
-    unit_case(ua, len, 0, 'U');
-    unit_case(ub, len, 0, 'U');
-    return std::memcmp(ua, ub, (size_t)len) == 0;
+    return same_folded(ca, cb);
 }
 
 }  // namespace
@@ -83,7 +75,7 @@ bool text_matches(LINE **lp, int *off, const unsigned char *s, int n) {
             if (c == LINE_END) return false;
             text[k] = (unsigned char)c;
         }
-        bool same = exact_mode() ? std::memcmp(s + i, text, (size_t)len) == 0 : same_folded(s + i, text, len);
+        bool same = exact_mode() ? std::memcmp(s + i, text, (size_t)len) == 0 : same_character(s + i, text, len);
         if (!same) return false;
         i += len;
     }

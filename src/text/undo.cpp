@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@ namespace {
 
 // A run of self-inserted characters ends a step after this many.
 constexpr int TYPING_RUN = 32;
+
+// What the allocator adds to each block it hands out, as the history
+// counts its memory.
+constexpr long ALLOC_OVERHEAD = 16;
 
 // The records of a step. What text went away is kept as it goes (in the
 // step's text, in record order); what came in is still in the buffer, and
@@ -41,6 +46,10 @@ struct Rec {
     int len;
     int len2;
     Op op;
+    // Delete, Replace: the bytes that went away were the last `len` bytes
+    // of the step's text when the record was made (a replace-all taking
+    // out the same word each time), so none are kept for it.
+    bool same;
 };
 
 // Bytes of the step's text (what went away) that belong to r.
@@ -48,7 +57,7 @@ size_t old_size(const Rec &r) {
     switch (r.op) {
     case Op::Delete:
     case Op::Replace:
-        return (size_t)r.len;
+        return r.same ? 0 : (size_t)r.len;
     case Op::Set:
         return 2 * (size_t)r.len;
     case Op::DropLines:
@@ -71,8 +80,131 @@ size_t new_size(const Rec &r) {
     }
 }
 
+// A step's records but the last, packed: per record its op (and `same`)
+// in a byte, the line as a zigzag varint difference from the record
+// before it, off, len and (for the ops that use it) len2 as varints, and
+// last the record's size in a byte, so the log reads backwards as well as
+// forwards. The chunks grow from small (most steps hold a record or two)
+// and never move, so the log grows without copying.
+class RecLog {
+public:
+    void push(const Rec &r) {
+        if (chunks_.empty() || chunks_.back().used + MAX_REC > chunks_.back().size) {
+            size_t size = chunks_.empty() ? 64 : chunks_.back().size * 2;
+            if (size > 65536) size = 65536;
+            chunks_.push_back(Chunk{std::make_unique<unsigned char[]>(size), size, 0});
+            bytes_ += (long)size + ALLOC_OVERHEAD;
+        }
+        Chunk &c = chunks_.back();
+        unsigned char *start = c.data.get() + c.used;
+        unsigned char *q = start;
+        *q++ = (unsigned char)((unsigned)r.op | (r.same ? SAME_BIT : 0u));
+        long delta = (long)r.line - last_line_;
+        q = put_varint(q, delta < 0 ? ((unsigned long)(-delta) << 1) - 1 : (unsigned long)delta << 1);
+        q = put_varint(q, (unsigned long)r.off);
+        q = put_varint(q, (unsigned long)r.len);
+        if (has_len2(r.op)) q = put_varint(q, (unsigned long)r.len2);
+        *q = (unsigned char)(q - start + 1);
+        c.used += (size_t)(q - start + 1);
+        last_line_ = r.line;
+        ++count_;
+    }
+
+    size_t count() const { return count_; }
+    // Memory held by the chunks and their list.
+    long bytes() const {
+        size_t list = chunks_.capacity() * sizeof(Chunk);
+        return bytes_ + (list > 0 ? (long)list + ALLOC_OVERHEAD : 0);
+    }
+
+    // fn(rec) for each record, first to last or (backward) last to first,
+    // while it returns true.
+    template <typename Fn>
+    bool each(bool backward, Fn fn) const {
+        if (!backward) {
+            long line = 0;
+            for (const Chunk &c : chunks_)
+                for (size_t at = 0; at < c.used;) {
+                    Rec r;
+                    at += get(c.data.get() + at, &line, &r);
+                    if (!fn(r)) return false;
+                }
+            return true;
+        }
+        long line = last_line_;
+        for (size_t i = chunks_.size(); i-- > 0;) {
+            const Chunk &c = chunks_[i];
+            for (size_t at = c.used; at > 0;) {
+                at -= c.data[at - 1];
+                long before = line;
+                Rec r;
+                get(c.data.get() + at, &line, &r);
+                r.line = (int)before;
+                line = 2 * before - line;  // the line of the record before it
+                if (!fn(r)) return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    static constexpr size_t MAX_REC = 1 + 4 * 10 + 1;
+    static constexpr unsigned SAME_BIT = 0x80;
+
+    struct Chunk {
+        std::unique_ptr<unsigned char[]> data;
+        size_t size;
+        size_t used;
+    };
+
+    static bool has_len2(Op op) { return op == Op::Replace || op == Op::AddLines || op == Op::DropLines; }
+
+    static unsigned char *put_varint(unsigned char *q, unsigned long v) {
+        while (v >= 0x80) {
+            *q++ = (unsigned char)(v | 0x80);
+            v >>= 7;
+        }
+        *q++ = (unsigned char)v;
+        return q;
+    }
+
+    static unsigned long get_varint(const unsigned char **p) {
+        unsigned long v = 0;
+        for (int shift = 0;; shift += 7) {
+            unsigned char b = *(*p)++;
+            v |= (unsigned long)(b & 0x7F) << shift;
+            if (b < 0x80) return v;
+        }
+    }
+
+    // Decode the record at p, *line being the line of the record before
+    // it (and then its own); its size.
+    static size_t get(const unsigned char *p, long *line, Rec *r) {
+        const unsigned char *q = p;
+        unsigned char head = *q++;
+        r->op = (Op)(head & ~SAME_BIT);
+        r->same = (head & SAME_BIT) != 0;
+        unsigned long z = get_varint(&q);
+        *line += (z & 1) ? -(long)((z + 1) >> 1) : (long)(z >> 1);
+        r->line = (int)*line;
+        r->off = (int)get_varint(&q);
+        r->len = (int)get_varint(&q);
+        r->len2 = has_len2(r->op) ? (int)get_varint(&q) : 0;
+        return (size_t)(q - p + 1);
+    }
+
+    std::vector<Chunk> chunks_;
+    long bytes_ = 0;
+    long last_line_ = 0;  // the line of the last record in the log
+    size_t count_ = 0;
+};
+
 struct Step {
-    std::deque<Rec> recs;  // a deque: a replace-all's records grow without copying
+    // The records: all but the last packed in the log; the last is kept as
+    // it is, since the changes that follow it often only make it grow.
+    RecLog log;
+    Rec last{};
+    bool has_last = false;
     std::string text;
     std::string redo;   // what came in, while the step is undone (last record first)
     long dot_line = 0;  // dot before the step
@@ -81,10 +213,30 @@ struct Step {
     int end_off = 0;
     bool typing = false;  // a run of self-inserted characters
     bool lines = false;   // it broke or joined lines (a run of typing ends)
-    // Memory held: the records, the texts, the step itself and the first
-    // block and map of its deque.
-    long bytes = (long)sizeof(Step) + 576;
+    long bytes = 0;       // memory held, as last counted by account()
+
+    size_t count() const { return log.count() + (has_last ? 1 : 0); }
+
+    // fn(rec) for each record, first to last or (backward) last to first,
+    // while it returns true; false when fn stopped it.
+    template <typename Fn>
+    bool each(bool backward, Fn fn) const {
+        if (backward) return (!has_last || fn(last)) && log.each(true, fn);
+        return log.each(false, fn) && (!has_last || fn(last));
+    }
 };
+
+// The heap memory a string holds (none while it is short enough to live
+// inside it), with what the allocator adds to a block.
+long heap_bytes(const std::string &s) {
+    static const size_t inside = std::string().capacity();
+    return s.capacity() > inside ? (long)s.capacity() + 1 + ALLOC_OVERHEAD : 0;
+}
+
+// Memory a step holds: itself, its log and its texts.
+long step_cost(const Step &s) {
+    return (long)sizeof(Step) + s.log.bytes() + heap_bytes(s.text) + heap_bytes(s.redo);
+}
 
 }  // namespace
 
@@ -279,13 +431,20 @@ void clear_steps(UndoHistory *h) {
 // The state as (steps applied, records of the last of them).
 void state_now(const UndoHistory *h, size_t *step, size_t *recs) {
     *step = h->cur;
-    *recs = h->cur > 0 ? h->steps[h->cur - 1].recs.size() : 0;
+    *recs = h->cur > 0 ? h->steps[h->cur - 1].count() : 0;
 }
 
 void note_unchanged(UndoHistory *h) {
     if (h->bp->b_flag & BUF_CHANGED) return;
     state_now(h, &h->clean_step, &h->clean_recs);
     h->clean_known = true;
+}
+
+// The step's memory counted afresh, and the history's with it.
+void account(UndoHistory *h, Step *s) {
+    long now = step_cost(*s);
+    h->bytes += now - s->bytes;
+    s->bytes = now;
 }
 
 // The step taking curbp's changes, opened if need be; NULL when nothing
@@ -319,7 +478,7 @@ Step *step_for(BUFFER *bp) {
     Step &s = h->steps.back();
     s.dot_line = index_of(h, lp);
     s.dot_off = off;
-    h->bytes += s.bytes;
+    account(h, &s);
     ++h->cur;
     h->open = true;
     listed_open(h);
@@ -352,7 +511,7 @@ void enforce_cap(UndoHistory *h) {
         const Step &old = h->steps.front();
         h->bytes -= old.bytes;
         if (h->clean_known) {
-            if (h->clean_step == 0 || (h->clean_step == 1 && h->clean_recs != old.recs.size()))
+            if (h->clean_step == 0 || (h->clean_step == 1 && h->clean_recs != old.count()))
                 h->clean_known = false;
             else
                 --h->clean_step;
@@ -363,18 +522,29 @@ void enforce_cap(UndoHistory *h) {
     if (h->bytes > undo_cap) lose_step(h);
 }
 
-Rec *last_rec(Step *s) { return s->recs.empty() ? nullptr : &s->recs.back(); }
+Rec *last_rec(Step *s) { return s->has_last ? &s->last : nullptr; }
 
-// A record with no text yet: the caller appends it (and counts it).
+// A record with no text yet, the step's last now: the caller appends its
+// text (and counts it).
 void add_rec(Step *s, Op op, long line, int off, int len) {
-    s->recs.push_back(Rec{(int)line, off, len, 0, op});
-    s->bytes += (long)sizeof(Rec);
+    if (s->has_last) s->log.push(s->last);
+    s->last = Rec{(int)line, off, len, 0, op, false};
+    s->has_last = true;
 }
 
 // Text that went away, for the last record.
 void add_text(Step *st, const unsigned char *s, int n) {
     st->text.append((const char *)s, (size_t)n);
-    st->bytes += n;
+}
+
+// The last record's n bytes going away at s: kept, unless they are the
+// ones the step's text ends with.
+void add_removed(Step *st, const unsigned char *s, int n) {
+    size_t size = st->text.size();
+    if ((size_t)n <= size && std::memcmp(st->text.data() + size - (size_t)n, s, (size_t)n) == 0)
+        st->last.same = true;
+    else
+        add_text(st, s, n);
 }
 
 void append_lines(std::string *to, LINE *lp, long count) {
@@ -405,22 +575,18 @@ void record_lines(BUFFER *bp, Op op, LINE *first, long count, bool backward_only
         }
         keep_before(h, first, no);
         h->memo_lp = nullptr;
-        long before = s->bytes;
         Rec *r = last_rec(s);
         // Lines going one after another at the same place (a fill taking the
         // old paragraph out) make one record.
         if (r == nullptr || r->op != op || op != Op::DropLines || r->line != no) {
             add_rec(s, op, no, 0, 0);
-            r = &s->recs.back();
+            r = &s->last;
         }
         r->len += (int)count;
         r->len2 += (int)size;
-        if (op == Op::DropLines) {
-            append_lines(&s->text, first, count);
-            s->bytes += size;
-        }
+        if (op == Op::DropLines) append_lines(&s->text, first, count);
         h->tail = nullptr;
-        h->bytes += s->bytes - before;
+        account(h, s);
         enforce_cap(h);
     });
 }
@@ -475,15 +641,13 @@ bool write_bytes(UndoHistory *h, const unsigned char *pairs, const Rec &r, bool 
 
 // Before undoing r: what it brought in goes to the step's redo text.
 void keep_new(UndoHistory *h, Step &s, const Rec &r) {
-    size_t before = s.redo.size();
     if (r.op == Op::AddLines) {
         append_lines(&s.redo, locate(h, r.line), r.len);
     } else if (r.op == Op::Insert || r.op == Op::Replace) {
         LINE *lp = locate(h, r.line);
         s.redo.append((const char *)lp->l_text + r.off, new_size(r));
     }
-    s.bytes += (long)(s.redo.size() - before);
-    h->bytes += (long)(s.redo.size() - before);
+    account(h, &s);
 }
 
 // Apply r backwards (old: its share of the step's text) or forwards (young:
@@ -558,10 +722,7 @@ bool step_fits(UndoHistory *h, const Step &s, bool redo) {
     long top = hidden_above(h);
     long vis = 0;
     for (LINE *lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp)) ++vis;
-    size_t n = s.recs.size();
-    for (size_t i = 0; i < n; ++i)
-        if (!fits(s.recs[redo ? i : n - 1 - i], redo, top, &vis)) return false;
-    return true;
+    return s.each(!redo, [&](const Rec &r) { return fits(r, redo, top, &vis); });
 }
 
 void show_flag(UndoHistory *h) {
@@ -599,33 +760,36 @@ int one_step(UndoHistory *h, bool redo) {
     h->memo_lp = nullptr;  // lines come and go unrecorded
     h->tail = nullptr;
     bool ok = true;
-    size_t n = s.recs.size();
     // Undoing walks the records from the last, keeping what each brought
     // in; redoing walks them from the first, that text read back from its
-    // end.
+    // end. pos is where the record's share of the step's text ends
+    // (undoing) or begins (redoing).
     size_t pos = redo ? 0 : s.text.size();
     size_t young = redo ? s.redo.size() : 0;
+    Rec final_rec{};
     try {
-        for (size_t i = 0; i < n && ok; ++i) {
-            const Rec &r = s.recs[redo ? i : n - 1 - i];
+        ok = s.each(!redo, [&](const Rec &r) {
+            final_rec = r;
             if (redo) {
                 young -= new_size(r);
             } else {
                 pos -= old_size(r);
                 keep_new(h, s, r);
             }
-            const unsigned char *old = (const unsigned char *)s.text.data() + pos;
-            ok = apply(h, r, old, (const unsigned char *)s.redo.data() + young, redo);
+            // A record whose bytes are the ones before it in the text.
+            size_t at = r.same ? pos - (size_t)r.len : pos;
+            const unsigned char *old = (const unsigned char *)s.text.data() + at;
+            bool done = apply(h, r, old, (const unsigned char *)s.redo.data() + young, redo);
             if (redo) pos += old_size(r);
-        }
+            return done;
+        });
     } catch (const std::bad_alloc &) {
         ok = false;
     }
     if (ok && redo) {
-        h->bytes -= (long)s.redo.size();
-        s.bytes -= (long)s.redo.size();
         s.redo.clear();
         s.redo.shrink_to_fit();
+        account(h, &s);
     }
     replaying = false;
     if (!ok) {
@@ -639,10 +803,9 @@ int one_step(UndoHistory *h, bool redo) {
     // The step's own record of dot, else where its first (last) change was.
     long no = redo ? s.end_line : s.dot_line;
     int off = redo ? s.end_off : s.dot_off;
-    if (!dot_to(h, no, off)) {
-        const Rec &r = redo ? s.recs.back() : s.recs.front();
-        dot_to(h, r.line, r.off);
-    }
+    // (Undoing walked from the last record to the first, redoing the
+    // other way: the record met last is the one wanted.)
+    if (!dot_to(h, no, off)) dot_to(h, final_rec.line, final_rec.off);
     curwp->w_flag |= WIN_MOVE;
     show_flag(h);
     return TRUE;
@@ -658,7 +821,6 @@ struct At {
     UndoHistory *h;
     Step *st;
     long no;
-    long cost;  // the step's cost before the record
 };
 
 bool record_at(LINE *lp, At *at) {
@@ -680,7 +842,6 @@ bool record_at(LINE *lp, At *at) {
         h->memo_lp = lp != curbp->b_linep ? lp : nullptr;
         h->memo_no = at->no;
     }
-    at->cost = at->st->bytes;
     return true;
 }
 
@@ -688,8 +849,8 @@ bool record_at(LINE *lp, At *at) {
 // lines: it brought or took lines, so the line numbers known may be off.
 void recorded(const At &at, bool lines = false) {
     if (lines) at.h->memo_lp = nullptr;
-    at.h->tail = &at.st->recs.back();
-    at.h->bytes += at.st->bytes - at.cost;
+    at.h->tail = &at.st->last;
+    account(at.h, at.st);
     if (at.h->bytes > undo_cap) enforce_cap(at.h);
 }
 
@@ -743,11 +904,19 @@ void undo_delete(LINE *lp, int off, int n) {
         At at;
         if (n <= 0 || !record_at(lp, &at)) return;
         Rec *r = last_rec(at.st);
-        if (r != nullptr && r->op == Op::Delete && r->line == at.no && r->off == off)
-            r->len += n;  // deleting forward
-        else
+        if (r != nullptr && r->op == Op::Delete && r->line == at.no && r->off == off) {
+            // Deleting forward: the record's bytes are kept whole now.
+            if (r->same) {
+                std::string &text = at.st->text;
+                text.append(text, text.size() - (size_t)r->len, (size_t)r->len);
+                r->same = false;
+            }
+            r->len += n;
+            add_text(at.st, lp->l_text + off, n);
+        } else {
             add_rec(at.st, Op::Delete, at.no, off, n);
-        add_text(at.st, lp->l_text + off, n);
+            add_removed(at.st, lp->l_text + off, n);
+        }
         recorded(at);
     });
 }
@@ -793,7 +962,7 @@ void undo_add_line(LINE *before, bool line_end) {
         if (!record_at(before, &at)) return;
         if (line_end) at.st->lines = true;
         add_rec(at.st, Op::AddLines, at.no, 0, 1);
-        at.st->recs.back().len2 = (int)sizeof(uint32_t);  // the empty line, as it will be kept
+        at.st->last.len2 = (int)sizeof(uint32_t);  // the empty line, as it will be kept
         recorded(at, true);
     });
 }
@@ -901,7 +1070,7 @@ void undo_typing_begin() {
     Step &s = h->steps.back();
     if (s.typing && !s.lines && h->typing_serial + 1 == serial && h->typing_count < TYPING_RUN) {
         h->open = true;
-        h->tail = s.recs.empty() ? nullptr : &s.recs.back();
+        h->tail = last_rec(&s);
         listed_open(h);
     }
 }

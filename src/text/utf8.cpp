@@ -268,14 +268,24 @@ int unit_case(unsigned char *text, int n, int i, int to) {
             lowercase(text + i);
         return u.len;
     }
-    if (!u.printable || !have_wide_locale) return u.len;
-    wint_t other = to == 'U' ? std::towupper((wint_t)u.cp) : std::towlower((wint_t)u.cp);
-    unsigned char enc[4];
-    unsigned cp0;
-    int oldlen = utf8_decode(text + i, n - i, &cp0);
-    if (other == (wint_t)u.cp || (unsigned)other > 0x10FFFF) return u.len;
-    if (utf8_encode((unsigned)other, enc) == oldlen) std::memcpy(text + i, enc, (size_t)oldlen);
+    if (!u.printable) return u.len;
+    unsigned other = wide_case(u.cp, to);
+    if (other != u.cp) utf8_encode(other, text + i);  // of the same length
     return u.len;
+}
+
+unsigned wide_case(unsigned cp, int to) {
+    if (cp < 0x80 || !have_wide_locale || utf8_width(cp) < 0) return cp;
+    wint_t other = to == 'U' ? std::towupper((wint_t)cp) : std::towlower((wint_t)cp);
+    if ((unsigned)other > 0x10FFFF || ((unsigned)other >= 0xD800 && (unsigned)other <= 0xDFFF)) return cp;
+    unsigned char a[4], b[4];
+    return utf8_encode((unsigned)other, a) == utf8_encode(cp, b) ? (unsigned)other : cp;
+}
+
+bool same_folded(unsigned a, unsigned b) {
+    if (a == b) return true;
+    if (a < 0x80 || b < 0x80) return a < 0x80 && b < 0x80 && upperc((int)a) == upperc((int)b);
+    return wide_case(a, 'L') == wide_case(b, 'L') || wide_case(a, 'U') == wide_case(b, 'U');
 }
 
 void string_case(char *s, int to) {

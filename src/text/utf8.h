@@ -68,6 +68,14 @@ int last_unit(const char *s, int n, int *columns);
 // the other case has an encoding of the same length. Returns the unit's
 // length. to: 'U' upper, 'L' lower.
 int unit_case(unsigned char *text, int n, int i, int to);
+// The other case of a non-ASCII code point by the C library's wide
+// functions, when it is printable and that case has an encoding of the
+// same length; cp itself otherwise. to: 'U' upper, 'L' lower.
+unsigned wide_case(unsigned cp, int to);
+// Are two characters (code points) the same, case aside, as a search
+// outside EXACT mode compares them: ASCII by the byte tables, others by
+// wide_case, an ASCII character never the same as another one?
+bool same_folded(unsigned a, unsigned b);
 // The same over a NUL-terminated string.
 void string_case(char *s, int to);
 // Is the unit at i a letter of any script (byte mode: the case tables)?

@@ -183,14 +183,11 @@ void set_lines(BUFFER *bp, const std::vector<std::string> &lines) {
     for (const std::string &l : lines) addline(bp, l.c_str());
 }
 
-class Bind : public ::testing::Test {
+class Bind : public norvik_test::EditorTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(norvik_test::start_editor());
+        EditorTest::SetUp();
         norvik_test::set_variable("$popflag", "FALSE");  // list buffers in windows: no paging keys needed
-    }
-    void TearDown() override {
-        norvik_test::stop_editor();
     }
     // Run one command on the scripted keys.
     int run(CommandFn cmd, const std::vector<std::string> &keys) {

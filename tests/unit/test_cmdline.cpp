@@ -12,33 +12,26 @@
 #include "fake_terminal.h"
 #include "text/buffer.h"
 #include "text/line.h"
+#include "text_helpers.h"
 
 using namespace norvik;
 
 namespace {
 
-class CommandLine : public ::testing::Test {
+class CommandLine : public norvik_test::EditorTest {
 protected:
-    std::string dir;
+    norvik_test::ScratchDir scratch{"cmdline"};
+    const std::string &dir = scratch.dir();
+    norvik_test::ScopedEnv home{"HOME", dir.c_str()};
 
     void SetUp() override {
-        char tmpl[] = "/tmp/norvik-cmdline-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        setenv("HOME", dir.c_str(), 1);
+        EditorTest::SetUp();
         write("a.txt", "first\nsecond line\nthird\n");
         write("b.txt", "bee\n");
     }
-    void TearDown() override {
-        norvik_test::stop_editor();
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
 
-    void write(const std::string &name, const std::string &text) {
-        std::ofstream(dir + "/" + name) << text;
-    }
-    std::string path(const std::string &name) { return dir + "/" + name; }
+    void write(const std::string &name, const std::string &text) { scratch.put(name, text); }
+    std::string path(const std::string &name) { return scratch.path(name); }
 
     // Start with the arguments; "{d}" stands for the fixture directory.
     void start(std::vector<std::string> args) {
@@ -46,14 +39,10 @@ protected:
             size_t at = a.find("{d}");
             if (at != std::string::npos) a.replace(at, 3, dir);
         }
-        ASSERT_TRUE(norvik_test::start_editor(args));
+        EditorTest::start(args);
     }
 
-    int line_number() {
-        int n = 1;
-        for (LINE *lp = lforw(curbp->b_linep); lp != curwp->w_dotp; lp = lforw(lp)) ++n;
-        return n;
-    }
+    static long line_number() { return norvik_test::dot().line; }
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "edit/editing.h"
 #include "edit/motion.h"
 #include "fake_terminal.h"
+#include "macro/exec.h"
 #include "text/columns.h"
 #include "text/line.h"
 #include "text_helpers.h"
@@ -22,24 +23,12 @@ namespace {
 
 std::vector<std::string> lines() { return norvik_test::lines_of(curbp); }
 
-class CMode : public ::testing::Test {
+class CMode : public norvik_test::EditorTest {
 protected:
-    void TearDown() override { norvik_test::stop_editor(); }
-
-    // Text with dot where "|" is (the bar itself is not inserted).
-    void text(const std::string &with_bar) {
-        ASSERT_TRUE(norvik_test::start_editor());
-        curbp->b_mode |= MODE_CMODE;
-        size_t bar = with_bar.find('|');
-        ASSERT_EQ(linstr(with_bar.substr(0, bar).c_str()), TRUE);
-        // By number: the rest may replace the dot line by a bigger copy.
-        long number = getlinenum(curbp, curwp->w_dotp);
-        int off = curwp->w_doto;
-        ASSERT_EQ(linstr(with_bar.substr(bar + 1).c_str()), TRUE);
-        LINE *lp = lforw(curbp->b_linep);
-        while (--number > 0) lp = lforw(lp);
-        curwp->w_dotp = lp;
-        curwp->w_doto = off;
+    // A fresh editor in C mode on marked (as load() takes it).
+    void text(const std::string &marked) {
+        fresh(marked);
+        ASSERT_EQ(docmd("add-mode cmode"), TRUE);
     }
     std::string dot_line() {
         return std::string(reinterpret_cast<const char *>(curwp->w_dotp->l_text), llength(curwp->w_dotp));
@@ -55,12 +44,12 @@ TEST_F(CMode, NewLineCopiesTheIndentation) {
         std::vector<std::string> after;
         int dot;
     } cases[] = {
-        {"    if (x) {|", 0, {"    if (x) {", "    \t"}, 5},
-        {"    if (x) {  \t|", 0, {"    if (x) {", "    \t"}, 5},  // blanks before dot go
-        {"    foo;   |", 0, {"    foo;", "    "}, 4},
-        {"    ab|cd", 0, {"    ab", "cd"}, 0},                   // mid-line: no indentation
-        {"  x\r|", 0, {"  x", "", "  "}, 2},                     // empty lines are passed over
-        {"\t{|", 4, {"\t{", "\t    "}, 5},                      // soft tab stops
+        {"    if (x) {|\n", 0, {"    if (x) {", "    \t"}, 5},
+        {"    if (x) {  \t|\n", 0, {"    if (x) {", "    \t"}, 5},  // blanks before dot go
+        {"    foo;   |\n", 0, {"    foo;", "    "}, 4},
+        {"    ab|cd\n", 0, {"    ab", "cd"}, 0},                   // mid-line: no indentation
+        {"  x\n|\n", 0, {"  x", "", "  "}, 2},                     // empty lines are passed over
+        {"\t{|\n", 4, {"\t{", "\t    "}, 5},                      // soft tab stops
         {"|", 0, {""}, 0},
     };
     for (const auto &c : cases) {
@@ -79,24 +68,24 @@ TEST_F(CMode, ClosingBraceLinesUpWithItsOpeningLine) {
         int c;
         const char *line;  // dot's line afterwards
     } cases[] = {
-        {"\tif (x) {\r\t\tfoo;\r\t\t|", 1, '}', "\t}"},
-        {"int f()\r{\r  x;\r    |", 1, '}', "}"},
-        {"{\r  x;\r    |", 1, '}', "}"},  // the partner is the buffer's first character
-        {"{\r  {\r  }\r  |", 1, '}', "}"},  // nesting is counted
-        {"   {\r\t|", 1, '}', "   }"},       // reached with spaces
-        {"            {\r|", 1, '}', "\t    }"},
-        {"  f(a,\r|", 1, ')', "  )"},
-        {"  x = [\r    |", 2, ']', "  ]]"},
-        {"  {\r    x|", 1, '}', "    x}"},  // text before dot: inserted as typed
-        {"  x;\r    |", 1, '}', "    }"},   // no partner: inserted as typed
-        {"  {\r    |", 3, '}', "  }}}"},
+        {"\tif (x) {\n\t\tfoo;\n\t\t|\n", 1, '}', "\t}"},
+        {"int f()\n{\n  x;\n    |\n", 1, '}', "}"},
+        {"{\n  x;\n    |\n", 1, '}', "}"},  // the partner is the buffer's first character
+        {"{\n  {\n  }\n  |\n", 1, '}', "}"},  // nesting is counted
+        {"   {\n\t|\n", 1, '}', "   }"},       // reached with spaces
+        {"            {\n|\n", 1, '}', "\t    }"},
+        {"  f(a,\n|\n", 1, ')', "  )"},
+        {"  x = [\n    |\n", 2, ']', "  ]]"},
+        {"  {\n    x|\n", 1, '}', "    x}"},  // text before dot: inserted as typed
+        {"  x;\n    |\n", 1, '}', "    }"},   // no partner: inserted as typed
+        {"  {\n    |\n", 3, '}', "  }}}"},
     };
     for (const auto &c : cases) {
         text(c.before);
         EXPECT_EQ(insbrace(c.n, c.c), TRUE) << c.before;
         EXPECT_EQ(dot_line(), c.line) << c.before;
     }
-    text("  |");
+    text("  |\n");
     EXPECT_EQ(insbrace(1, '>'), FALSE) << "not a closing fence";
 }
 
@@ -105,7 +94,7 @@ TEST_F(CMode, PoundGoesToColumnZeroOnABlankLine) {
         const char *before;
         const char *line;
     } cases[] = {
-        {"    |", "#"}, {"\t  |", "#"}, {"  x|", "  x#"}, {"|abc", "#abc"}, {"  |x", "#x"},
+        {"    |\n", "#"}, {"\t  |\n", "#"}, {"  x|\n", "  x#"}, {"|abc\n", "#abc"}, {"  |x\n", "#x"},
     };
     for (const auto &c : cases) {
         text(c.before);
@@ -115,17 +104,14 @@ TEST_F(CMode, PoundGoesToColumnZeroOnABlankLine) {
 }
 
 TEST_F(CMode, TypedClosingFencesGoThroughTheCModeRoutines) {
-    ASSERT_TRUE(norvik_test::start_editor());
-    curbp->b_mode |= MODE_CMODE;
-    ASSERT_EQ(linstr("  if (a) {\r\t"), TRUE);
+    text("  if (a) {\n\t|\n");
     fake().keys({"}", "#"});
     norvik_test::run_editor();
     EXPECT_EQ(lines(), (std::vector<std::string>{"  if (a) {", "  }#"}));
 }
 
 TEST_F(CMode, FenceFlashVisitsAPartnerShownInTheWindow) {
-    ASSERT_TRUE(norvik_test::start_editor());
-    ASSERT_EQ(linstr("ab(cd\rx)"), TRUE);
+    norvik_test::load("ab(cd\nx)|\n");
     LINE *lp = curwp->w_dotp;
     int off = curwp->w_doto;
     update(TRUE);
@@ -137,8 +123,7 @@ TEST_F(CMode, FenceFlashVisitsAPartnerShownInTheWindow) {
         << "the cursor stood on the \"(\" at row 1, column 3";
 
     // No partner: the cursor never leaves the typed fence.
-    ASSERT_TRUE(norvik_test::start_editor());
-    ASSERT_EQ(linstr("ab[cd\rx)"), TRUE);
+    fresh("ab[cd\nx)|\n");
     update(TRUE);
     fake().take_output();
     EXPECT_EQ(fmatch(')'), TRUE);

@@ -13,13 +13,10 @@ using namespace norvik;
 
 namespace {
 
-class Columns : public ::testing::Test {
+class Columns : public norvik_test::EditorTest {
 protected:
-    void TearDown() override { norvik_test::stop_editor(); }
-    void line(const char *text) {
-        ASSERT_TRUE(norvik_test::start_editor());
-        ASSERT_EQ(linstr(text), TRUE);
-    }
+    // A fresh editor on one line of text.
+    void line(const char *text) { fresh(std::string(text) + "\n"); }
 };
 
 }  // namespace
@@ -65,11 +62,11 @@ TEST_F(Columns, DotToAColumn) {
 }
 
 TEST_F(Columns, LineNumbersCountFromTheFirstLine) {
-    line("one\rtwo\rthree");
+    norvik_test::load("one\ntwo\nthree|\n");
     LINE *first = lforw(curbp->b_linep);
     EXPECT_EQ(getlinenum(curbp, first), 1);
     EXPECT_EQ(getlinenum(curbp, lforw(lforw(first))), 3);
     EXPECT_EQ(getlinenum(curbp, curbp->b_linep), 4);
-    ASSERT_TRUE(norvik_test::start_editor());
+    fresh("");
     EXPECT_EQ(getlinenum(curbp, curbp->b_linep), 1);
 }

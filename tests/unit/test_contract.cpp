@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/keycodes.h"
 #include "command/bind.h"
@@ -49,23 +50,17 @@ std::set<std::string> names_with(int flag) {
     return found;
 }
 
-class Contract : public ::testing::Test {
+class Contract : public norvik_test::EditorTest {
 protected:
-    void TearDown() override { norvik_test::stop_editor(); }
     // The editor started with args on two lines of text, dot at the start,
     // then the mode given to "add-mode" (none for "").
-    void start(std::initializer_list<std::string> args, const char *mode) {
-        ASSERT_TRUE(norvik_test::start_editor(args));
-        ASSERT_EQ(linstr("one two"), TRUE);
-        ASSERT_EQ(lnewline(), TRUE);
-        ASSERT_EQ(linstr("three"), TRUE);
-        curwp->w_dotp = lforw(curbp->b_linep);
-        curwp->w_doto = 0;
+    void start(const std::vector<std::string> &args, const char *mode) {
+        EditorTest::start(args);
+        norvik_test::load("|one two\nthree\n");
         if (*mode != '\0') {
             ASSERT_EQ(docmd((std::string("add-mode ") + mode).c_str()), TRUE);
         }
-        curwp->w_markp[0] = lforw(lforw(curbp->b_linep));
-        curwp->w_marko[0] = 2;
+        norvik_test::set_mark("one two\nth|ree\n");
     }
     // The command was refused with message, one beep, reading no key and
     // leaving the text as it was.

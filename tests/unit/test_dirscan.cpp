@@ -13,6 +13,7 @@
 
 #include "base/limits.h"
 #include "host/dirscan.h"
+#include "text_helpers.h"
 
 using namespace norvik;
 
@@ -20,23 +21,10 @@ namespace {
 
 class DirScan : public ::testing::Test {
 protected:
-    std::string root;
-    std::string saved_cwd;
+    norvik_test::ScratchDir scratch{"dirscan", true};  // the working directory, tests may leave it
+    const std::string &root = scratch.dir();
 
-    void SetUp() override {
-        char tmpl[] = "/tmp/norvik-dirscan-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        saved_cwd = cwd;
-    }
-    void TearDown() override {
-        dirscan_reset();
-        ASSERT_EQ(chdir(saved_cwd.c_str()), 0);
-        std::string cmd = "rm -rf '" + root + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
+    void TearDown() override { dirscan_reset(); }
     void touch(const std::string &path) {
         int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
         ASSERT_GE(fd, 0) << path;

@@ -16,25 +16,19 @@
 #include "prompt/prompt.h"
 #include "text/buffer.h"
 #include "text/line.h"
+#include "text_helpers.h"
 
 using namespace norvik;
 using norvik_test::fake;
 
 namespace {
 
-class Exec : public ::testing::Test {
+class Exec : public norvik_test::EditorTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(norvik_test::start_editor());
-        // Three lines to move about in; dot at the start.
-        for (const char *l : {"abcdefghij", "second", "third"}) {
-            ASSERT_EQ(linstr(l), TRUE);
-            ASSERT_EQ(lnewline(), TRUE);
-        }
-        curwp->w_dotp = lforw(curbp->b_linep);
-        curwp->w_doto = 0;
+        EditorTest::SetUp();
+        norvik_test::load("|abcdefghij\nsecond\nthird\n\n");  // three lines to move about in
     }
-    void TearDown() override { norvik_test::stop_editor(); }
 
     static BUFFER *procedure(const char *name, const std::vector<std::string> &lines) {
         BUFFER *bp = bfind(name, TRUE, BUF_INVISIBLE);
@@ -44,11 +38,7 @@ protected:
         return bp;
     }
     static int col() { return curwp->w_doto; }
-    static int line() {
-        int n = 1;
-        for (LINE *lp = lforw(curbp->b_linep); lp != curwp->w_dotp; lp = lforw(lp)) ++n;
-        return n;
-    }
+    static long line() { return norvik_test::dot().line; }
 };
 
 }  // namespace

@@ -41,33 +41,19 @@ using norvik_test::fake;
 
 namespace {
 
-class Files : public ::testing::Test {
+class Files : public norvik_test::EditorTest {
 public:
-    std::string dir;
+    norvik_test::ScratchDir scratch{"file"};
+    const std::string &dir = scratch.dir();
 
-    void SetUp() override {
-        ASSERT_TRUE(norvik_test::start_editor());
-        char tmpl[] = "/tmp/norvik-file-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
     void TearDown() override {
         clexec = FALSE;
-        norvik_test::stop_editor();
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        EditorTest::TearDown();
     }
 
-    std::string path(const std::string &name) { return dir + "/" + name; }
-    void put(const std::string &name, const std::string &bytes) {
-        std::ofstream(path(name), std::ios::binary) << bytes;
-    }
-    std::string get(const std::string &name) {
-        std::ifstream in(path(name), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string path(const std::string &name) { return scratch.path(name); }
+    void put(const std::string &name, const std::string &bytes) { scratch.put(name, bytes); }
+    std::string get(const std::string &name) { return scratch.get(name); }
     // The files of the directory, without the lock directory that reading
     // for editing makes.
     std::set<std::string> listing() {
@@ -80,14 +66,7 @@ public:
     }
 
     // The current buffer's lines joined with "\n".
-    static std::string text() {
-        std::string s;
-        for (LINE *lp = lforw(curbp->b_linep); lp != curbp->b_linep; lp = lforw(lp)) {
-            if (lp != lforw(curbp->b_linep)) s += '\n';
-            s.append((const char *)lp->l_text, llength(lp));
-        }
-        return s;
-    }
+    static std::string text() { return norvik_test::text_of(curbp); }
     static std::string line_text(LINE *lp) { return std::string((const char *)lp->l_text, llength(lp)); }
 
     // Fill the current buffer as if typed: "\r" breaks lines.
@@ -261,7 +240,7 @@ TEST_F(Files, SafeSaveReplacesTheFileAndKeepsItsAttributes) {
     }
 
     // Without safe save the same file is rewritten in place.
-    ssave = FALSE;
+    norvik_test::set_variable("$ssave", "FALSE");
     ASSERT_EQ(writeout(path("keep").c_str(), "w"), TRUE);
     struct stat inplace;
     ASSERT_EQ(stat(path("keep").c_str(), &inplace), 0);

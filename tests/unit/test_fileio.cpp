@@ -14,6 +14,7 @@
 
 #include "display/message.h"
 #include "fake_terminal.h"
+#include "text_helpers.h"
 #include "files/fileio.h"
 
 using namespace norvik;
@@ -23,24 +24,17 @@ namespace {
 
 constexpr int BLOCK = 64 * 1024;  // the layer's read block
 
-class FileIO : public ::testing::Test {
+class FileIO : public norvik_test::EditorTest {
 protected:
-    std::string dir;
+    norvik_test::ScratchDir scratch{"fileio"};
+    const std::string &dir = scratch.dir();
 
-    void SetUp() override {
-        ASSERT_TRUE(norvik_test::start_editor());
-        char tmpl[] = "/tmp/norvik-fileio-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
     void TearDown() override {
         ffclose();
-        norvik_test::stop_editor();
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        EditorTest::TearDown();
     }
 
-    std::string path(const char *name) { return dir + "/" + name; }
+    std::string path(const char *name) { return scratch.path(name); }
 
     void put(const std::string &file, const std::string &bytes) {
         std::ofstream(file, std::ios::binary) << bytes;

@@ -13,6 +13,7 @@
 #include "base/limits.h"
 #include "command/bind.h"
 #include "fake_terminal.h"
+#include "text_helpers.h"
 #include "macro/exec.h"
 #include "prompt/prompt.h"
 #include "text/buffer.h"
@@ -37,38 +38,19 @@ bool exists(const std::string &p) { return access(p.c_str(), R_OK) == 0; }
 
 // A scratch tree with a home, a working directory and PATH directories;
 // HOME, PATH and the working directory are restored afterwards.
-class Flook : public ::testing::Test {
+class Flook : public norvik_test::EditorTest {
 protected:
-    std::string root, home, cwd, p1, p2;
-    std::string saved_cwd, saved_home, saved_path;
-    bool had_home = false, had_path = false;
+    // The working directory is root/work.
+    norvik_test::ScratchDir scratch{"flook", true};
+    const std::string root = scratch.dir();
+    const std::string home = root + "/home", cwd = root + "/work", p1 = root + "/p1", p2 = root + "/p2";
+    norvik_test::ScopedEnv home_env{"HOME", home.c_str()};
+    norvik_test::ScopedEnv path_env{"PATH", (p1 + ":" + p2).c_str()};
 
     void SetUp() override {
-        char tmpl[] = "/tmp/norvik-flook-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-        home = root + "/home";
-        cwd = root + "/work";
-        p1 = root + "/p1";
-        p2 = root + "/p2";
         for (const std::string &d : {home, cwd, p1, p2, cwd + "/rel"}) ASSERT_EQ(mkdir(d.c_str(), 0755), 0);
-        char buf[4096];
-        ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-        saved_cwd = buf;
-        if (const char *h = std::getenv("HOME")) had_home = true, saved_home = h;
-        if (const char *p = std::getenv("PATH")) had_path = true, saved_path = p;
         ASSERT_EQ(chdir(cwd.c_str()), 0);
-        setenv("HOME", home.c_str(), 1);
-        setenv("PATH", (p1 + ":" + p2).c_str(), 1);
-        ASSERT_TRUE(norvik_test::start_editor());
-    }
-    void TearDown() override {
-        norvik_test::stop_editor();
-        ASSERT_EQ(chdir(saved_cwd.c_str()), 0);
-        if (had_home) setenv("HOME", saved_home.c_str(), 1); else unsetenv("HOME");
-        if (had_path) setenv("PATH", saved_path.c_str(), 1); else unsetenv("PATH");
-        std::string cmd = "rm -rf '" + root + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        EditorTest::SetUp();
     }
     void touch(const std::string &path, const std::string &text = "") {
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -271,10 +271,9 @@ const PrimitiveCase primitive_cases[] = {
      {{{1, 0}, 0, {}}, {{1, 0}, 0, {{0, {2, 1}}}}, {{0, 1}, 1, {}}}},
 };
 
-class Lines : public ::testing::Test {
+class Lines : public norvik_test::EditorTest {
 protected:
     LineFixture fx;
-    void TearDown() override { norvik_test::stop_editor(); }
 };
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "command/loop.h"
 #include "display/message.h"
 #include "fake_terminal.h"
+#include "text_helpers.h"
 #include "files/file.h"
 #include "files/lock.h"
 #include "text/buffer.h"
@@ -44,10 +45,10 @@ int dead_pid() {
     return (int)pid;
 }
 
-class Locks : public ::testing::Test {
+class Locks : public norvik_test::EditorTest {
 protected:
-    std::string dir;
-    char oldcwd[PATH_MAX] = {};
+    norvik_test::ScratchDir scratch{"lock", true};  // the working directory, tests may leave it
+    const std::string &dir = scratch.dir();
 
     // USER and HOST as they were, for the tests that change them.
     std::vector<std::pair<const char *, std::string>> saved_env;
@@ -55,33 +56,19 @@ protected:
     void SetUp() override {
         for (const char *name : {"USER", "HOST"})
             if (const char *v = std::getenv(name)) saved_env.emplace_back(name, v);
-        ASSERT_NE(getcwd(oldcwd, sizeof oldcwd), nullptr);
-        ASSERT_TRUE(norvik_test::start_editor());
-        char tmpl[] = "/tmp/norvik-lock-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        EditorTest::SetUp();
     }
     void TearDown() override {
         unsetenv("USER");
         unsetenv("HOST");
         for (const auto &[name, value] : saved_env) setenv(name, value.c_str(), 1);
         lock_reset();
-        norvik_test::stop_editor();
-        ASSERT_EQ(chdir(oldcwd), 0);
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        EditorTest::TearDown();
     }
 
-    std::string path(const std::string &name) const { return dir + "/" + name; }
-    void put(const std::string &name, const std::string &bytes) const {
-        std::ofstream(path(name), std::ios::binary) << bytes;
-    }
-    std::string get(const std::string &name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string path(const std::string &name) const { return scratch.path(name); }
+    void put(const std::string &name, const std::string &bytes) const { scratch.put(name, bytes); }
+    std::string get(const std::string &name) const { return scratch.get(name); }
     std::vector<std::string> lines(const std::string &name) const {
         std::vector<std::string> out;
         std::istringstream in(get(name));

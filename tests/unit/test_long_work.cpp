@@ -53,27 +53,19 @@ std::set<std::string> entries() {
     return out;
 }
 
-class LongWork : public ::testing::Test {
+class LongWork : public norvik_test::EditorTest {
 protected:
-    std::string dir;
-    char oldcwd[PATH_MAX] = {};
+    norvik_test::ScratchDir scratch{"long", true};  // the working directory
     std::string content;
     void SetUp() override {
-        ASSERT_NE(getcwd(oldcwd, sizeof oldcwd), nullptr);
-        char tmpl[] = "/tmp/norvik-long-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        ASSERT_EQ(chdir(dir.c_str()), 0);
         for (int i = 0; i < LINES; ++i) content += "line " + std::to_string(i) + " of some text\n";
-        std::ofstream("big.txt") << content;
-        ASSERT_TRUE(norvik_test::start_editor({"big.txt"}));
+        scratch.put("big.txt", content);
+        start({"big.txt"});
         ASSERT_EQ(norvik_test::text_of(curbp) + "\n", content);
     }
     void TearDown() override {
         work_clock_reset();
-        norvik_test::stop_editor();
-        ASSERT_EQ(chdir(oldcwd), 0);
-        ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+        EditorTest::TearDown();
     }
     static void work_clock_reset() {
         static long long (*const real)() = work_clock;

@@ -201,7 +201,8 @@ TEST_F(Loop, AutoSaveAfterTheCountOfTypedKeys) {
     std::string file = std::string(dir) + "/a.txt";
     std::snprintf(curbp->b_fname, NFILEN, "%s", file.c_str());
     curbp->b_mode |= MODE_ASAVE;
-    gasave = loop_state.gacount = 2;
+    norvik_test::set_variable("$asave", "2");
+    loop_state.gacount = 2;
     execute('a', TRUE, 5);
     EXPECT_EQ(loop_state.gacount, 1);
     EXPECT_NE(access(file.c_str(), F_OK), 0);

@@ -17,6 +17,7 @@
 #include "command/loop.h"
 #include "display/message.h"
 #include "fake_terminal.h"
+#include "text_helpers.h"
 #include "macro/eval.h"
 #include "macro/exec.h"
 #include "macro/macro_buffer.h"
@@ -31,30 +32,17 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class MacroBuffer : public ::testing::Test {
+class MacroBuffer : public norvik_test::EditorTest {
 protected:
-    std::string dir;  // scratch directory, the working directory; HOME is dir/home
-    std::string saved_cwd;
+    norvik_test::ScratchDir scratch{"macro", true};  // the working directory
+    const std::string &dir = scratch.dir();
+    const std::string home_dir = scratch.path("home");
+    norvik_test::ScopedEnv home{"HOME", home_dir.c_str()};
 
     void SetUp() override {
-        char tmpl[] = "/tmp/norvik-macro-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        char buf[4096];
-        ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-        saved_cwd = buf;
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-        ASSERT_EQ(mkdir((dir + "/home").c_str(), 0755), 0);
-        setenv("HOME", (dir + "/home").c_str(), 1);
-        ASSERT_TRUE(norvik_test::start_editor());
-        ASSERT_EQ(linstr("abcdefghij"), TRUE);
-        curwp->w_doto = 0;
-    }
-    void TearDown() override {
-        norvik_test::stop_editor();
-        ASSERT_EQ(chdir(saved_cwd.c_str()), 0);
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        ASSERT_EQ(mkdir(home_dir.c_str(), 0755), 0);
+        EditorTest::SetUp();
+        norvik_test::load("|abcdefghij");
     }
 
     static BUFFER *make(const char *name, const Lines &lines) {
@@ -78,7 +66,7 @@ protected:
         return out;
     }
     static std::string var(const char *name) { return gtusr(name); }
-    void write(const std::string &name, const std::string &body) { std::ofstream(dir + "/" + name) << body; }
+    void write(const std::string &name, const std::string &body) { scratch.put(name, body); }
 };
 
 }  // namespace
@@ -308,6 +296,16 @@ TEST_F(MacroBuffer, AbortKeyStopsEndlessLoops) {
         EXPECT_EQ(run({"set %r done"}), TRUE);
         EXPECT_EQ(var("r"), "done");
     }
+}
+
+// A short macro (a hook, say) leaves an abort key typed behind it alone:
+// it is for whatever reads keys next.
+TEST_F(MacroBuffer, AShortMacroLeavesTheAbortKeyQueued) {
+    Lines quick(100, "set %n 1");
+    interrupt_clear();  // a command begins
+    fake().arrived = {0x07};
+    EXPECT_EQ(run(quick), TRUE);
+    EXPECT_EQ(fake().arrived, std::vector<int>{0x07});
 }
 
 TEST_F(MacroBuffer, ExitStopsAtTheNextLine) {

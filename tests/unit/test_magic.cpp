@@ -2,7 +2,6 @@
 // and groups in both directions, and the compile errors.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -172,8 +171,8 @@ TEST_F(Magic, CompileErrorsLeaveNoPattern) {
 }
 
 // Closures one after another can split a run of text in exponentially many
-// ways; the matcher remembers what failed, so such a search answers at once
-// on lines of any length, in both directions, found or not.
+// ways; the matcher remembers what failed, so such a search takes steps in
+// proportion to the line, in both directions, found or not.
 TEST_F(Magic, NestedClosuresAnswerAtOnce) {
     std::string fourteen;
     for (int i = 0; i < 14; ++i) fourteen += "a*";
@@ -195,15 +194,13 @@ TEST_F(Magic, NestedClosuresAnswerAtOnce) {
             fresh("z\n" + std::string((size_t)c.line, 'a') + c.tail + "\nz");
             if (dir == 'B') set_dot(search_test::text().size());
             set_pattern(c.pattern);
-            auto t0 = std::chrono::steady_clock::now();
             int status = dir == 'F' ? forwhunt(FALSE, 1) : backhunt(FALSE, 1);
-            double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             EXPECT_EQ(status, c.status) << c.pattern << " " << c.line << dir;
             if (c.status == FALSE) {
                 EXPECT_STREQ(lastmesg, "Not found ") << c.pattern << dir;
             }
-            // Generous for a loaded machine: the old matcher never ended at 30.
-            EXPECT_LT(secs, 10.0) << c.pattern << " " << c.line << dir;
+            // Work in proportion to the text (old: exponential in the closures).
+            EXPECT_LE(last_scan_steps, 4LL * (long long)c.pattern.size() * (c.line + 5)) << c.pattern << dir;
         }
     }
 }

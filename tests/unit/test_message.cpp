@@ -17,15 +17,16 @@ using norvik_test::screen_row;
 
 namespace {
 
-class Message : public ::testing::Test {
+class Message : public norvik_test::EditorTest {
 protected:
+    // Start again (on the terminal as the test has set it up) and draw.
     void start() {
-        ASSERT_TRUE(norvik_test::start_editor({}, 24, 80));
+        EditorTest::start();
         update(TRUE);
         fake().take_output();
     }
     void TearDown() override {
-        norvik_test::stop_editor();
+        EditorTest::TearDown();
         fake().has_eol = true;
     }
 };

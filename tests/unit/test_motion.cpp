@@ -18,34 +18,13 @@ using norvik_test::fake;
 
 namespace {
 
-// Dot as (line number from 1, offset); the end of the buffer is the line
-// after the last.
-struct Dot {
-    long line;
-    int off;
-    bool operator==(const Dot &o) const { return line == o.line && off == o.off; }
-};
+using norvik_test::Dot;
+using norvik_test::dot;
+using norvik_test::put_dot;
 
-std::ostream &operator<<(std::ostream &os, const Dot &d) {
-    return os << "(" << d.line << "," << d.off << ")";
-}
-
-Dot dot() { return {getlinenum(curbp, curwp->w_dotp), curwp->w_doto}; }
-
-void put_dot(long line, int off) {
-    LINE *lp = lforw(curbp->b_linep);
-    while (--line > 0) lp = lforw(lp);
-    curwp->w_dotp = lp;
-    curwp->w_doto = off;
-}
-
+// fresh(text) is the editor at start-up on text, dot at its start.
 class Motion : public norvik_test::EditorTest {
 protected:
-    void fresh(const char *text) {
-        ASSERT_TRUE(norvik_test::start_editor());
-        ASSERT_EQ(linstr(text), TRUE);
-        gotobob(FALSE, 1);
-    }
     void run(const std::vector<std::string> &keys) {
         fake().keys(keys);
         norvik_test::run_editor();
@@ -71,7 +50,7 @@ TEST_F(Motion, CharacterMotionCountsLineEndsAndStopsAtTheEnds) {
         {{1, 1}, 0, TRUE, {1, 1}},
     };
     for (const auto &c : cases) {
-        fresh("ab\rc");
+        fresh("ab\nc");
         put_dot(c.from.line, c.from.off);
         EXPECT_EQ(forwchar(FALSE, c.n), c.status) << c.from << " " << c.n;
         EXPECT_EQ(dot(), c.to) << c.from << " " << c.n;
@@ -85,7 +64,7 @@ TEST_F(Motion, CharacterMotionCountsLineEndsAndStopsAtTheEnds) {
 }
 
 TEST_F(Motion, LineMotionReachesTheEndOfTheBufferOnce) {
-    fresh("one\rtwo");
+    fresh("one\ntwo");
     put_dot(2, 1);
     EXPECT_EQ(forwline(FALSE, 1), TRUE);
     EXPECT_EQ(dot(), (Dot{3, 0}));
@@ -98,7 +77,7 @@ TEST_F(Motion, LineMotionReachesTheEndOfTheBufferOnce) {
 }
 
 TEST_F(Motion, LineMovesKeepTheGoalColumn) {
-    const std::string text = std::string(30, 'x') + "\rabcde\r" + std::string(40, 'y');
+    const std::string text = std::string(30, 'x') + "\nabcde\n" + std::string(40, 'y');
     struct {
         std::vector<std::string> keys;
         Dot to;
@@ -139,7 +118,7 @@ TEST_F(Motion, GoalColumnMapsToTheCharacterCoveringIt) {
 
 TEST_F(Motion, PagingMovesTheTopLine) {
     std::string text;
-    for (int i = 1; i <= 100; ++i) text += (i > 1 ? "\rline " : "line ") + std::to_string(i);
+    for (int i = 1; i <= 100; ++i) text += (i > 1 ? "\nline " : "line ") + std::to_string(i);
     struct {
         int rows;
         int f, n;
@@ -191,7 +170,7 @@ TEST_F(Motion, GotoLineByArgumentAndByPrompt) {
         {TRUE, -4, {}, FALSE, {1, 1}, nullptr},
     };
     for (const auto &c : cases) {
-        fresh("a1\rb2\rc3\rd4");
+        fresh("a1\nb2\nc3\nd4");
         put_dot(1, 1);
         fake().keys(c.answer);
         EXPECT_EQ(gotoline(c.f, c.n), c.status) << c.n << ::testing::PrintToString(c.answer);
@@ -206,13 +185,13 @@ TEST_F(Motion, GotoLineByArgumentAndByPrompt) {
 
 TEST_F(Motion, ParagraphsByBlankLinesIndentsAndFormatterLines) {
     const char *text =
-        "First para line one\r"
-        "continues here.\r"
-        "\r"
-        "Second para\r"
-        "  indented starts third\r"
-        "more third\r"
-        ".fmt\r"
+        "First para line one\n"
+        "continues here.\n"
+        "\n"
+        "Second para\n"
+        "  indented starts third\n"
+        "more third\n"
+        ".fmt\n"
         "fourth";
     struct {
         const char *fmt;
@@ -243,7 +222,7 @@ TEST_F(Motion, ParagraphsByBlankLinesIndentsAndFormatterLines) {
 }
 
 TEST_F(Motion, MarksAreChosenByTheArgument) {
-    fresh("abc\rdef");
+    fresh("abc\ndef");
     put_dot(1, 2);
     EXPECT_EQ(setmark(TRUE, 17), TRUE);
     EXPECT_STREQ(lastmesg, "[Mark 1 set]");
@@ -277,11 +256,11 @@ TEST_F(Motion, MarksAreChosenByTheArgument) {
 }
 
 TEST_F(Motion, MarkCommandsOnTheirKeys) {
-    fresh("abc\rdef");
+    fresh("abc\ndef");
     run({"^F", "M- ", "^N", "^X^X"});
     EXPECT_EQ(dot(), (Dot{1, 1}));
     EXPECT_EQ(getlinenum(curbp, curwp->w_markp[0]), 2);
-    fresh("abc\rdef");
+    fresh("abc\ndef");
     run({"^F", "M-.", "^N", "M-^G", "^X ", "^X^X"});
     EXPECT_EQ(dot(), (Dot{1, 1}));
     EXPECT_EQ(curwp->w_markp[0], nullptr);

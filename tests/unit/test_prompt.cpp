@@ -33,13 +33,12 @@ namespace {
 
 std::vector<std::string> buffer_lines(const char *bname) { return norvik_test::lines_of(bname); }
 
-class Prompt : public ::testing::Test {
+class Prompt : public norvik_test::EditorTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(norvik_test::start_editor());
+        EditorTest::SetUp();
         norvik_test::set_variable("$popflag", "FALSE");  // the list goes into a window: no paging key needed
     }
-    void TearDown() override { norvik_test::stop_editor(); }
 };
 
 struct StringCase {

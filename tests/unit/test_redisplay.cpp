@@ -25,25 +25,24 @@ using norvik_test::screen_row;
 
 namespace {
 
-class Display : public ::testing::Test {
+class Display : public norvik_test::EditorTest {
 protected:
+    // Start again (on the terminal as the test has set it up) and draw.
     void start(int rows = 24, int cols = 80) {
-        ASSERT_TRUE(norvik_test::start_editor({}, rows, cols));
+        EditorTest::start({}, rows, cols);
         draw();
     }
     void TearDown() override {
-        norvik_test::stop_editor();
+        EditorTest::TearDown();
         fake().has_eol = fake().has_rev = fake().has_scroll = true;
     }
-    // Put lines into the current buffer and show it from the top.
+    // The buffer's text as if the lines had been typed, each ended, and
+    // shown from the top.
     void fill(const std::vector<std::string> &lines) {
-        for (const std::string &s : lines) {
-            for (unsigned char c : s) ASSERT_EQ(linsert(1, c), TRUE);
-            ASSERT_EQ(lnewline(), TRUE);
-        }
-        gotobob(FALSE, 1);
-        curwp->w_linep = curwp->w_dotp;
-        curwp->w_flag |= WIN_HARD;
+        std::string text = "|";
+        for (const std::string &s : lines) text += s + "\n";
+        norvik_test::load(text + "\n");
+        lchange(WIN_HARD);
         draw();
     }
     // One update as the command loop does it; the bytes it sent.

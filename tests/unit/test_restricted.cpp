@@ -49,24 +49,14 @@ std::set<std::string> buffer_names() {
     return out;
 }
 
-class Restricted : public ::testing::Test {
+class Restricted : public norvik_test::EditorTest {
 protected:
-    std::string dir;
-    char oldcwd[PATH_MAX] = {};
+    norvik_test::ScratchDir scratch{"restricted", true};  // the working directory
+    const std::string &dir = scratch.dir();
     void SetUp() override {
-        ASSERT_NE(getcwd(oldcwd, sizeof oldcwd), nullptr);
-        char tmpl[] = "/tmp/norvik-restricted-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-        std::ofstream("own.txt") << "mine\n";
-        std::ofstream("secret.cmd") << "insert-string \"leaked\"\n";
-        ASSERT_TRUE(norvik_test::start_editor({"-r", "own.txt"}));
-    }
-    void TearDown() override {
-        norvik_test::stop_editor();
-        ASSERT_EQ(chdir(oldcwd), 0);
-        ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+        scratch.put("own.txt", "mine\n");
+        scratch.put("secret.cmd", "insert-string \"leaked\"\n");
+        start({"-r", "own.txt"});
     }
 };
 

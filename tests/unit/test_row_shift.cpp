@@ -6,6 +6,7 @@
 
 #include "display/redisplay.h"
 #include "fake_terminal.h"
+#include "text_helpers.h"
 #include "text/line.h"
 
 using namespace norvik;
@@ -14,21 +15,21 @@ using norvik_test::screen_row;
 
 namespace {
 
-class RowShift : public ::testing::TestWithParam<bool> {
+class RowShift : public norvik_test::EditorTest, public ::testing::WithParamInterface<bool> {
 protected:
     std::string text;
 
     void SetUp() override {
         fake().has_insdel = GetParam();
-        ASSERT_TRUE(norvik_test::start_editor());
+        EditorTest::SetUp();
         for (int i = 0; i < 70; ++i) text += (char)('a' + i % 26);
-        linstr(text.c_str());
-        curwp->w_doto = 10;
+        norvik_test::load(text.substr(0, 10) + "|" + text.substr(10));
+        lchange(WIN_HARD);  // as if typed: the mode line shows it changed
         update(TRUE);
         fake().take_output();
     }
     void TearDown() override {
-        norvik_test::stop_editor();
+        EditorTest::TearDown();
         fake().has_insdel = true;
     }
 };

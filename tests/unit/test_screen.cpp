@@ -30,18 +30,15 @@ std::vector<std::string> screen_names() {
 
 using norvik_test::lines_of;
 
-class Screens : public ::testing::Test {
+class Screens : public norvik_test::EditorTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(norvik_test::start_editor({}, 24, 80));
-        for (int i = 0; i < 30; ++i) {
-            linstr(("line " + std::to_string(i)).c_str());
-            lnewline();
-        }
-        gotobob(FALSE, 1);
+        EditorTest::SetUp();
+        std::string text = "|";
+        for (int i = 0; i < 30; ++i) text += "line " + std::to_string(i) + "\n";
+        norvik_test::load(text + "\n");
         update(FALSE);
     }
-    void TearDown() override { norvik_test::stop_editor(); }
 
     // Run a prompting screen command with the answer typed in.
     int answer(int (*cmd)(int, int), const std::string &reply) {

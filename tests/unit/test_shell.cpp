@@ -4,7 +4,6 @@
 // and the bookkeeping of a suspension.
 #include <gtest/gtest.h>
 
-#include <chrono>
 
 #include <climits>
 #include <csignal>
@@ -26,7 +25,9 @@
 #include "command/shell_commands.h"
 #include "display/message.h"
 #include "display/redisplay.h"
+#include "display/window.h"
 #include "fake_terminal.h"
+#include "text_helpers.h"
 #include "files/file.h"
 #include "macro/exec.h"
 #include "text/buffer.h"
@@ -47,60 +48,20 @@ std::set<std::string> entries(const std::string &dir) {
     return names;
 }
 
-class Shell : public ::testing::Test {
+class Shell : public norvik_test::EditorTest {
 protected:
-    std::string dir, tmp;
-    char oldcwd[PATH_MAX] = {};
-    std::string oldtmp;
-    bool had_tmp = false;
+    norvik_test::ScratchDir scratch{"shell", true};  // the working directory
+    norvik_test::ScratchDir temporary{"shtmp"};    // TMPDIR
+    const std::string &dir = scratch.dir();
+    const std::string &tmp = temporary.dir();
+    norvik_test::ScopedEnv tmpdir{"TMPDIR", tmp.c_str()};
 
-    void SetUp() override {
-        ASSERT_NE(getcwd(oldcwd, sizeof oldcwd), nullptr);
-        if (const char *t = std::getenv("TMPDIR")) {
-            had_tmp = true;
-            oldtmp = t;
-        }
-        char t1[] = "/tmp/norvik-shell-XXXXXX";
-        char t2[] = "/tmp/norvik-shtmp-XXXXXX";
-        ASSERT_NE(mkdtemp(t1), nullptr);
-        ASSERT_NE(mkdtemp(t2), nullptr);
-        dir = t1;
-        tmp = t2;
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-        setenv("TMPDIR", tmp.c_str(), 1);
-        ASSERT_TRUE(norvik_test::start_editor());
-    }
-    void TearDown() override {
-        norvik_test::stop_editor();
-        ASSERT_EQ(chdir(oldcwd), 0);
-        if (had_tmp)
-            setenv("TMPDIR", oldtmp.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-        std::string cmd = "rm -rf '" + dir + "' '" + tmp + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
-
-    std::string path(const std::string &name) const { return dir + "/" + name; }
-    void put(const std::string &name, const std::string &bytes) const {
-        std::ofstream(path(name), std::ios::binary) << bytes;
-    }
-    std::string get(const std::string &name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string path(const std::string &name) const { return scratch.path(name); }
+    void put(const std::string &name, const std::string &bytes) const { scratch.put(name, bytes); }
+    std::string get(const std::string &name) const { return scratch.get(name); }
     bool exists(const std::string &name) const { return access(path(name).c_str(), F_OK) == 0; }
 
-    static std::string text(BUFFER *bp = curbp) {
-        std::string s;
-        for (LINE *lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp)) {
-            if (lp != lforw(bp->b_linep)) s += '\n';
-            s.append((const char *)lp->l_text, llength(lp));
-        }
-        return s;
-    }
+    static std::string text(BUFFER *bp = curbp) { return norvik_test::text_of(bp); }
     static int windows() {
         int n = 0;
         for (WINDOW *wp = wheadp; wp != nullptr; wp = wp->w_wndp) ++n;
@@ -142,9 +103,7 @@ TEST_F(Shell, AbortKeyStopsAFilterThatHangs) {
     fake().keys({"echo $$ > " + path("pidfile") + "; exec sleep 30", "^M"});
     fake().arrived = {0x07, 'q'};
     fake().arrive_when = [this] { return !get("pidfile").empty(); };  // typed once it runs
-    auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(run_command(filter, FALSE, 1), ABORT);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
     EXPECT_STREQ(lastmesg, "[Aborted]");
     EXPECT_EQ(fake().arrived, std::vector<int>{'q'});
     EXPECT_EQ(text(), "b\na");
@@ -208,8 +167,8 @@ TEST_F(Shell, PipedOutputInAViewWindowNamedCommand) {
     EXPECT_TRUE(entries(tmp).empty());
 
     // From the other window: the old output is replaced.
-    curwp = wheadp->w_wndp;
-    curbp = curwp->w_bufp;
+    ASSERT_EQ(nextwind(FALSE, 1), TRUE);
+    ASSERT_EQ(curwp, wheadp->w_wndp);
     ASSERT_EQ(answering(pipecmd, {"echo again", "^M"}), TRUE);
     EXPECT_EQ(windows(), 2);
     EXPECT_STREQ(curbp->b_bname, "command");

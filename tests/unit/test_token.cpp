@@ -10,6 +10,7 @@
 #include "macro/token.h"
 #include "text/buffer.h"
 #include "text/line.h"
+#include "text_helpers.h"
 
 using namespace norvik;
 using norvik_test::fake;
@@ -84,12 +85,11 @@ TEST(Token, Kinds) {
     for (const Case &c : cases) EXPECT_EQ(gettyp(c.tok), c.kind) << c.tok;
 }
 
-class Evaluate : public ::testing::Test {
+class Evaluate : public norvik_test::EditorTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(norvik_test::start_editor()); }
     void TearDown() override {
         clexec = FALSE;
-        norvik_test::stop_editor();
+        EditorTest::TearDown();
     }
     // The value of tok, "(null)" when it has none.
     static std::string value(const std::string &tok) {

@@ -34,10 +34,8 @@ using norvik_test::shown;
 
 bool changed() { return (curbp->b_flag & BUF_CHANGED) != 0; }
 
-class Undo : public ::testing::Test {
+class Undo : public norvik_test::EditorTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(norvik_test::start_editor()); }
-    void TearDown() override { norvik_test::stop_editor(); }
     void keys(const Keys &k) { undo_test::type_keys(k); }
     // A file of this test holding text, removed when the test ends.
     std::string file(const std::string &name, const std::string &text) {
@@ -88,6 +86,10 @@ TEST_F(Undo, OneStepCases) {
         {"|ab\ncd\n", {"M- ", "M->", "^X^U"}, "ab\ncd\n|"},        // dot as the command found it
         {"|\n", {"^X(", "ab", "^M", "c", "^X)", "^XE"}, "ab\nc|\n"},  // a macro run as a whole
         {"|\n", {"^X(", "ab", "^X)", "^U", "3", "^XE"}, "ab|\n"},
+        // The second line's "a" is the text the step kept last; the "b"
+        // deleted after it must not lose it.
+        {"|ab\nab\nab\nab\n", {"^X(", "^D", "^N", "^A", "^D", "^D", "^N", "^A", "^X)", "^XE"},
+         "b\n\n|ab\nab\n"},
         {"|\n", {"^X", "^I", empty, "^M", "q"}, "|\n"},     // typing after an empty insert
     };
     for (const auto &c : cases) {
@@ -256,11 +258,26 @@ TEST_F(Undo, ReadingStartsTheHistoryAfresh) {
 }
 
 // A step bigger than the cap is not kept; older steps give way first.
+// A replace-all taking out the same word each time keeps a few bytes a
+// replacement, and undoes whole.
+TEST_F(Undo, ReplaceAllHistoryIsCompact) {
+    std::string text = "|";
+    for (int i = 0; i < 2000; ++i) text += "alpha beta alpha\n";
+    load(text);
+    keys({"M-R", "alpha", "^[", "ALPHA", "^["});
+    EXPECT_STREQ(lastmesg, "4000 substitutions");
+    EXPECT_LT(undo_history_bytes(curbp), 4000 * 12);
+    keys({"^_"});
+    EXPECT_EQ(shown(), text);
+}
+
 TEST_F(Undo, HistoryStaysUnderItsCap) {
     long saved_cap = undo_cap;
     undo_cap = 4096;
     std::string text = "|";
-    for (int i = 0; i < 200; ++i) text += std::string(100, 'a') + "\n";
+    // Lines unlike their neighbours: a text the history has just kept is
+    // not kept again.
+    for (int i = 0; i < 200; ++i) text += std::string(100, (char)('a' + i % 26)) + "\n";
     load(text);
     for (int i = 0; i < 40; ++i) keys({"^K", "^K"});  // 80 steps, a line's text in each other one
     EXPECT_LE(undo_history_bytes(curbp), undo_cap);

@@ -35,17 +35,18 @@ using norvik_test::fake;
 
 namespace {
 
-class Utf8 : public ::testing::Test {
+class Utf8 : public norvik_test::EditorTest {
 protected:
     void TearDown() override {
-        norvik_test::stop_editor();
+        EditorTest::TearDown();
         utf8_set(false);
     }
-    // A fresh editor in the mode asked for, holding text, dot at offset off
-    // of the first line.
+    // A fresh editor in the mode asked for, holding text ("\r" breaks
+    // lines; typed, since the texts hold "|"), dot at offset off of the
+    // first line.
     void fresh(bool utf8, const std::string &text, int off = 0, int cols = 80) {
         utf8_set(utf8);
-        ASSERT_TRUE(norvik_test::start_editor({}, 24, cols));
+        start({}, 24, cols);
         ASSERT_EQ(linstr(text.c_str()), TRUE);
         gotobob(FALSE, 1);
         curwp->w_doto = off;
@@ -290,7 +291,7 @@ TEST_F(Utf8, RandomTextThroughDisplayAndMotion) {
         int n = (int)(rng() % 120);
         for (int i = 0; i < n; ++i) text += pieces[rng() % (sizeof pieces / sizeof pieces[0])];
         fresh(true, text, 0, 20 + (int)(rng() % 3));
-        hscroll = rng() % 2 == 0;
+        norvik_test::set_variable("$hscroll", rng() % 2 == 0 ? "TRUE" : "FALSE");
         for (int step = 0; step < 80; ++step) {
             size_t which = rng() % (sizeof moves / sizeof moves[0]);
             moves[which](FALSE, 1);

@@ -1,7 +1,8 @@
 // Outside text on its way to the screen: whatever route brings it (a
-// message, a variable shown, a lock file's holder, a pop-up list), its
-// control bytes show as a caret and a letter and never reach the terminal
-// as they are, where ESC, CR, BEL and a line feed would drive it.
+// message, a variable shown, a lock file's holder, a directory entry, a
+// command's output, a pop-up list), its control bytes show as a caret and
+// a letter and never reach the terminal as they are, where ESC, CR, BEL
+// and a line feed would drive it.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include "display/message.h"
 #include "display/redisplay.h"
 #include "fake_terminal.h"
+#include "text_helpers.h"
 #include "files/lock.h"
 #include "macro/exec.h"
 #include "text/buffer.h"
@@ -61,22 +63,12 @@ bool screen_shows(const std::string &text) {
     return false;
 }
 
-class Visible : public ::testing::Test {
+class Visible : public norvik_test::EditorTest {
 protected:
-    std::string dir;
-    char oldcwd[PATH_MAX] = {};
-    void SetUp() override {
-        ASSERT_NE(getcwd(oldcwd, sizeof oldcwd), nullptr);
-        char tmpl[] = "/tmp/norvik-visible-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-    }
+    norvik_test::ScratchDir scratch{"visible", true};  // the working directory
     void TearDown() override {
         lock_reset();
-        norvik_test::stop_editor();
-        ASSERT_EQ(chdir(oldcwd), 0);
-        ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+        EditorTest::TearDown();
     }
 };
 
@@ -106,6 +98,19 @@ TEST_F(Visible, ControlBytesFromOutsideShowInTheirVisibleForm) {
              lockchk("f");
          },
          "File in use by " + SHOWN},
+        {"a directory entry in the file list",
+         [] {
+             std::ofstream(RAW) << "x";
+             docmd("show-files .");
+             update(TRUE);
+         },
+         SHOWN.substr(0, 20)},
+        {"a shell command's output in a window",
+         [] {
+             docmd("pipe-command \"printf 'A\\033]0;T\\007B\\rC'\"");
+             update(TRUE);
+         },
+         "A^[]0;T^GB^MC"},
         {"a buffer list",
          [] {
              bfind(RAW.c_str(), TRUE, 0);

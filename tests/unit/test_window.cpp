@@ -45,24 +45,21 @@ int line_number(WINDOW *wp, LINE *lp) {
     return n;
 }
 
-class Windows : public ::testing::Test {
+class Windows : public norvik_test::EditorTest {
 protected:
     // rows terminal lines; the buffer gets n numbered lines, dot at the top.
     void start(int rows, int nlines = 60) {
-        ASSERT_TRUE(norvik_test::start_editor({}, rows, 80));
-        for (int i = 0; i < nlines; ++i) {
-            std::string s = "line " + std::to_string(i);
-            linstr(s.c_str());
-            lnewline();
-        }
-        gotobob(FALSE, 1);
+        EditorTest::start({}, rows, 80);
+        std::string text = "|";
+        for (int i = 0; i < nlines; ++i) text += "line " + std::to_string(i) + "\n";
+        norvik_test::load(text + "\n");
+        lchange(WIN_HARD);  // as if typed: the mode lines show it changed
         draw();
     }
     void draw() {
         update(FALSE);
         fake().take_output();
     }
-    void TearDown() override { norvik_test::stop_editor(); }
     std::string msg() { return lastmesg; }
 };
 

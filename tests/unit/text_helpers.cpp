@@ -1,11 +1,17 @@
 #include "text_helpers.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "fake_terminal.h"
 #include "macro/exec.h"
 #include "prompt/prompt.h"
 #include "text/buffer.h"
+#include "text/columns.h"
 #include "text/kill_ring.h"
 #include "text/line.h"
 #include "text/undo.h"
@@ -122,6 +128,17 @@ void set_mark(const std::string &marked) {
     curwp->w_marko[0] = lp == curbp->b_linep ? 0 : (int)(bar - line_start);
 }
 
+std::ostream &operator<<(std::ostream &os, const Dot &d) { return os << "(" << d.line << "," << d.off << ")"; }
+
+Dot dot() { return {getlinenum(curbp, curwp->w_dotp), curwp->w_doto}; }
+
+void put_dot(long line, int off) {
+    LINE *lp = lforw(curbp->b_linep);
+    while (--line > 0) lp = lforw(lp);
+    curwp->w_dotp = lp;
+    curwp->w_doto = off;
+}
+
 void set_variable(const std::string &name, const std::string &value) {
     ASSERT_EQ(docmd(("set " + name + " \"" + value + "\"").c_str()), TRUE) << name << " " << value;
 }
@@ -129,9 +146,65 @@ void set_variable(const std::string &name, const std::string &value) {
 void EditorTest::SetUp() { ASSERT_TRUE(start_editor()); }
 void EditorTest::TearDown() { stop_editor(); }
 
+void EditorTest::start(const std::vector<std::string> &args, int rows, int cols) {
+    ASSERT_TRUE(start_editor(args, rows, cols));
+}
+
 void EditorTest::fresh(const std::string &marked) {
     ASSERT_TRUE(start_editor());
     load(marked);
+}
+
+ScratchDir::ScratchDir(const char *tag, bool enter) {
+    std::string tmpl = std::string("/tmp/norvik-") + tag + "-XXXXXX";
+    if (mkdtemp(tmpl.data()) == nullptr) {
+        ADD_FAILURE() << "mkdtemp " << tmpl;
+        return;
+    }
+    dir_ = tmpl;
+    if (!enter) return;
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) == nullptr || chdir(dir_.c_str()) != 0) {
+        ADD_FAILURE() << "cannot enter " << dir_;
+        return;
+    }
+    saved_cwd_ = cwd;
+}
+
+ScratchDir::~ScratchDir() {
+    if (!saved_cwd_.empty()) {
+        EXPECT_EQ(chdir(saved_cwd_.c_str()), 0) << saved_cwd_;
+    }
+    if (dir_.empty()) return;
+    EXPECT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0) << dir_;
+}
+
+void ScratchDir::put(const std::string &name, const std::string &bytes) const {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+}
+
+std::string ScratchDir::get(const std::string &name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+ScopedEnv::ScopedEnv(const char *name, const char *value) : name_(name) {
+    const char *old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) saved_ = old;
+    if (value != nullptr)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (had_)
+        setenv(name_.c_str(), saved_.c_str(), 1);
+    else
+        unsetenv(name_.c_str());
 }
 
 }  // namespace norvik_test

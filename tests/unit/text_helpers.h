@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,18 +28,68 @@ std::string shown_at(const norvik::LINE *lp, int off);
 // Mark 0 where the "|" of marked stands; marked is the buffer's text.
 void set_mark(const std::string &marked);
 
+// Dot as (line number from 1, offset), for tables over long texts where
+// marked text would not read well; the end of the buffer is the line
+// after the last.
+struct Dot {
+    long line;
+    int off;
+    bool operator==(const Dot &o) const { return line == o.line && off == o.off; }
+};
+std::ostream &operator<<(std::ostream &os, const Dot &d);
+// Dot of the current window, and putting it there.
+Dot dot();
+void put_dot(long line, int off);
+
 // Set a variable the way a command line does (set $fillcol "20"); the
 // value is quoted, so it may be empty or hold blanks.
 void set_variable(const std::string &name, const std::string &value);
 
 // Each test starts with the editor freshly started on the fake terminal;
-// fresh() starts it again on a text, for a table of cases each of which
-// must find the editor as at start-up.
+// start() starts it again with arguments or another screen size; fresh()
+// starts it again on a text, for a table of cases each of which must find
+// the editor as at start-up.
 class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    void start(const std::vector<std::string> &args = {}, int rows = 24, int cols = 80);
     void fresh(const std::string &marked);
+};
+
+// A directory of the test's own under /tmp, removed with all it holds when
+// it goes; with enter it is the working directory meanwhile. Declared as a
+// member of a fixture, it goes after TearDown has stopped the editor.
+class ScratchDir {
+public:
+    explicit ScratchDir(const char *tag, bool enter = false);
+    ~ScratchDir();
+    ScratchDir(const ScratchDir &) = delete;
+    ScratchDir &operator=(const ScratchDir &) = delete;
+
+    const std::string &dir() const { return dir_; }
+    std::string path(const std::string &name) const { return dir_ + "/" + name; }
+    // Write bytes to the file name in the directory; read them back.
+    void put(const std::string &name, const std::string &bytes) const;
+    std::string get(const std::string &name) const;
+
+private:
+    std::string dir_;
+    std::string saved_cwd_;  // empty unless entered
+};
+
+// An environment variable set (or, with nullptr, unset) for the life of
+// the object, as it was afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const char *value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    std::string name_, saved_;
+    bool had_;
 };
 
 // The lines of bp, or of the buffer named bname (none when there is no

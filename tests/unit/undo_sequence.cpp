@@ -106,7 +106,7 @@ Session make_session(const std::function<int(int)> &pick) {
 }
 
 std::string run_session(const Session &s) {
-    fillcol = 10;
+    norvik_test::set_variable("$fillcol", "10");
     load(s);
     std::string start_dot = std::to_string(s.dot_line) + "," + std::to_string(s.dot_off);
     type_keys(s.script);
