@@ -89,21 +89,26 @@ size_t new_size(const Rec &r) {
 class RecLog {
 public:
     void push(const Rec &r) {
-        if (chunks_.empty() || chunks_.back().used + MAX_REC > chunks_.back().size) {
-            size_t size = chunks_.empty() ? 64 : chunks_.back().size * 2;
-            if (size > 65536) size = 65536;
-            chunks_.push_back(Chunk{std::make_unique<unsigned char[]>(size), size, 0});
-            bytes_ += (long)size + ALLOC_OVERHEAD;
-        }
+        if (chunks_.empty() || chunks_.back().used + MAX_REC > chunks_.back().size) grow();
         Chunk &c = chunks_.back();
         unsigned char *start = c.data.get() + c.used;
         unsigned char *q = start;
         *q++ = (unsigned char)((unsigned)r.op | (r.same ? SAME_BIT : 0u));
         long delta = (long)r.line - last_line_;
-        q = put_varint(q, delta < 0 ? ((unsigned long)(-delta) << 1) - 1 : (unsigned long)delta << 1);
-        q = put_varint(q, (unsigned long)r.off);
-        q = put_varint(q, (unsigned long)r.len);
-        if (has_len2(r.op)) q = put_varint(q, (unsigned long)r.len2);
+        unsigned long zig = delta < 0 ? ((unsigned long)(-delta) << 1) - 1 : (unsigned long)delta << 1;
+        unsigned long len2 = has_len2(r.op) ? (unsigned long)r.len2 : 0;
+        if ((zig | (unsigned long)r.off | (unsigned long)r.len | len2) < 0x80) {
+            // Every field in one byte, as nearly always.
+            *q++ = (unsigned char)zig;
+            *q++ = (unsigned char)r.off;
+            *q++ = (unsigned char)r.len;
+            if (has_len2(r.op)) *q++ = (unsigned char)len2;
+        } else {
+            q = put_varint(q, zig);
+            q = put_varint(q, (unsigned long)r.off);
+            q = put_varint(q, (unsigned long)r.len);
+            if (has_len2(r.op)) q = put_varint(q, len2);
+        }
         *q = (unsigned char)(q - start + 1);
         c.used += (size_t)(q - start + 1);
         last_line_ = r.line;
@@ -156,6 +161,13 @@ private:
         size_t size;
         size_t used;
     };
+
+    [[gnu::noinline]] void grow() {
+        size_t size = chunks_.empty() ? 64 : chunks_.back().size * 2;
+        if (size > 65536) size = 65536;
+        chunks_.push_back(Chunk{std::make_unique<unsigned char[]>(size), size, 0});
+        bytes_ += (long)size + ALLOC_OVERHEAD;
+    }
 
     static bool has_len2(Op op) { return op == Op::Replace || op == Op::AddLines || op == Op::DropLines; }
 
@@ -882,8 +894,8 @@ namespace {
 }  // namespace
 
 void undo_insert(LINE *lp, int off, int n) {
-    // Typing, or a replacement going in byte by byte: the bytes go on where
-    // the last record's did, on the same line, and only that record grows.
+    // Typing, or a replacement going in where its match went out: on the
+    // line of the last record, only that record changes.
     UndoHistory *h = curbp->b_undo;
     Rec *r = h != nullptr ? h->tail : nullptr;
     if (r != nullptr && lp == h->memo_lp && r->line == h->memo_no && n > 0) {
@@ -893,6 +905,11 @@ void undo_insert(LINE *lp, int off, int n) {
         }
         if (r->op == Op::Replace && r->off + r->len2 == off) {
             r->len2 += n;
+            return;
+        }
+        if (r->op == Op::Delete && r->off == off) {
+            r->op = Op::Replace;
+            r->len2 = n;
             return;
         }
     }
