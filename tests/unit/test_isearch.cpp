@@ -9,7 +9,7 @@
 
 #include "base/strings.h"
 #include "command/bind.h"
-#include "command/kbd_macro.h"
+#include "terminal/kbd_macro.h"
 #include "command/loop.h"
 #include "display/message.h"
 #include "fake_terminal.h"

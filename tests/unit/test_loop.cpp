@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "command/kbd_macro.h"
+#include "terminal/kbd_macro.h"
 #include "command/loop.h"
 #include "display/message.h"
 #include "fake_terminal.h"
