@@ -7,7 +7,6 @@
 #include "display/message.h"
 #include "display/modeline.h"
 #include "display/redisplay.h"
-#include "edit/motion.h"
 #include "terminal/term.h"
 #include "text/buffer.h"
 
@@ -319,18 +318,6 @@ int shrinkwind(int f, int n) {
 int resize(int f, int n) {
     if (!f || n == curwp->w_ntrows) return TRUE;
     return enlargewind(TRUE, n - curwp->w_ntrows);
-}
-
-int nextup(int f, int n) {
-    nextwind(FALSE, 1);
-    backpage(f, n);
-    return prevwind(FALSE, 1);
-}
-
-int nextdown(int f, int n) {
-    nextwind(FALSE, 1);
-    forwpage(f, n);
-    return prevwind(FALSE, 1);
 }
 
 int savewnd(int f, int n) {

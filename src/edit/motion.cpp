@@ -7,6 +7,7 @@
 #include "base/message.h"
 #include "base/settings.h"
 #include "base/strings.h"
+#include "display/window.h"
 #include "edit/word.h"
 #include "prompt/prompt.h"
 #include "text/columns.h"
@@ -247,6 +248,19 @@ int backpage(int f, int n) {
     curwp->w_doto = 0;
     curwp->w_flag |= WIN_HARD;
     return TRUE;
+}
+
+// Page the next window, staying in this one.
+int nextup(int f, int n) {
+    nextwind(FALSE, 1);
+    backpage(f, n);
+    return prevwind(FALSE, 1);
+}
+
+int nextdown(int f, int n) {
+    nextwind(FALSE, 1);
+    forwpage(f, n);
+    return prevwind(FALSE, 1);
 }
 
 int setmark(int f, int n) {

@@ -22,6 +22,8 @@ int gotobop(int f, int n);
 int gotoeop(int f, int n);
 int forwpage(int f, int n);
 int backpage(int f, int n);
+int nextup(int f, int n);    // page the next window, staying in this one
+int nextdown(int f, int n);
 int setmark(int f, int n);
 int remmark(int f, int n);
 int swapmark(int f, int n);

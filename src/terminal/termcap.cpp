@@ -509,20 +509,15 @@ int stop_before(int f, int t) {
 
 // The cheapest way to change row and column separately; each returns
 // false when the terminal has no way at all.
-bool best_vertical(int from, int to, void (**how)(int, int), int *cost) {
-    struct Way {
-        bool ok;
-        void (*send)(int, int);
-    };
-    int d = to - from;
-    Way ways[] = {
-        {d == 0, [](int, int) {}},
-        {d > 0 && cap_DO != nullptr, [](int f, int t) { putpad(tgoto(cap_DO, 0, t - f)); }},
-        {d > 0 && d <= 4 && plain(cap_do), [](int f, int t) { for (int i = f; i < t; ++i) putpad(cap_do); }},
-        {d < 0 && cap_UP != nullptr, [](int f, int t) { putpad(tgoto(cap_UP, 0, f - t)); }},
-        {d < 0 && d >= -4 && ::UP != nullptr, [](int f, int t) { for (int i = t; i < f; ++i) putpad(::UP); }},
-        {d != 0 && cap_cv != nullptr, [](int, int t) { putpad(tgoto(cap_cv, 0, t)); }},
-    };
+// One way of moving from one row (column) to another, usable or not.
+struct Way {
+    bool ok;
+    void (*send)(int from, int to);
+};
+
+// The cheapest usable way of ways; false when none is usable.
+template <size_t N>
+bool cheapest(const Way (&ways)[N], int from, int to, void (**how)(int, int), int *cost) {
     bool found = false;
     for (const Way &w : ways) {
         if (!w.ok) continue;
@@ -536,11 +531,20 @@ bool best_vertical(int from, int to, void (**how)(int, int), int *cost) {
     return found;
 }
 
-bool best_horizontal(int from, int to, void (**how)(int, int), int *cost) {
-    struct Way {
-        bool ok;
-        void (*send)(int, int);
+bool best_vertical(int from, int to, void (**how)(int, int), int *cost) {
+    int d = to - from;
+    Way ways[] = {
+        {d == 0, [](int, int) {}},
+        {d > 0 && cap_DO != nullptr, [](int f, int t) { putpad(tgoto(cap_DO, 0, t - f)); }},
+        {d > 0 && d <= 4 && plain(cap_do), [](int f, int t) { for (int i = f; i < t; ++i) putpad(cap_do); }},
+        {d < 0 && cap_UP != nullptr, [](int f, int t) { putpad(tgoto(cap_UP, 0, f - t)); }},
+        {d < 0 && d >= -4 && ::UP != nullptr, [](int f, int t) { for (int i = t; i < f; ++i) putpad(::UP); }},
+        {d != 0 && cap_cv != nullptr, [](int, int t) { putpad(tgoto(cap_cv, 0, t)); }},
     };
+    return cheapest(ways, from, to, how, cost);
+}
+
+bool best_horizontal(int from, int to, void (**how)(int, int), int *cost) {
     int d = to - from;
     Way ways[] = {
         {d == 0, [](int, int) {}},
@@ -574,17 +578,7 @@ bool best_horizontal(int from, int to, void (**how)(int, int), int *cost) {
              for (int i = t; i < s; ++i) putpad(cap_le);
          }},
     };
-    bool found = false;
-    for (const Way &w : ways) {
-        if (!w.ok) continue;
-        int c = cost_of([&] { w.send(from, to); });
-        if (!found || c < *cost) {
-            found = true;
-            *cost = c;
-            *how = w.send;
-        }
-    }
-    return found;
+    return cheapest(ways, from, to, how, cost);
 }
 
 // Relative motion from a known place, or the absolute move, whichever is

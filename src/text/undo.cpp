@@ -21,6 +21,10 @@ namespace {
 // A run of self-inserted characters ends a step after this many.
 constexpr int TYPING_RUN = 32;
 
+// What the allocator adds to each block it hands out, as the history
+// counts its memory.
+constexpr long ALLOC_OVERHEAD = 16;
+
 // The records of a step. What text went away is kept as it goes (in the
 // step's text, in record order); what came in is still in the buffer, and
 // is copied (into the step's redo text) only when the step is undone.
@@ -85,21 +89,26 @@ size_t new_size(const Rec &r) {
 class RecLog {
 public:
     void push(const Rec &r) {
-        if (chunks_.empty() || chunks_.back().used + MAX_REC > chunks_.back().size) {
-            size_t size = chunks_.empty() ? 64 : chunks_.back().size * 2;
-            if (size > 65536) size = 65536;
-            chunks_.push_back(Chunk{std::make_unique<unsigned char[]>(size), size, 0});
-            bytes_ += (long)size + MALLOC_OVERHEAD;
-        }
+        if (chunks_.empty() || chunks_.back().used + MAX_REC > chunks_.back().size) grow();
         Chunk &c = chunks_.back();
         unsigned char *start = c.data.get() + c.used;
         unsigned char *q = start;
         *q++ = (unsigned char)((unsigned)r.op | (r.same ? SAME_BIT : 0u));
         long delta = (long)r.line - last_line_;
-        q = put_varint(q, delta < 0 ? ((unsigned long)(-delta) << 1) - 1 : (unsigned long)delta << 1);
-        q = put_varint(q, (unsigned long)r.off);
-        q = put_varint(q, (unsigned long)r.len);
-        if (has_len2(r.op)) q = put_varint(q, (unsigned long)r.len2);
+        unsigned long zig = delta < 0 ? ((unsigned long)(-delta) << 1) - 1 : (unsigned long)delta << 1;
+        unsigned long len2 = has_len2(r.op) ? (unsigned long)r.len2 : 0;
+        if ((zig | (unsigned long)r.off | (unsigned long)r.len | len2) < 0x80) {
+            // Every field in one byte, as nearly always.
+            *q++ = (unsigned char)zig;
+            *q++ = (unsigned char)r.off;
+            *q++ = (unsigned char)r.len;
+            if (has_len2(r.op)) *q++ = (unsigned char)len2;
+        } else {
+            q = put_varint(q, zig);
+            q = put_varint(q, (unsigned long)r.off);
+            q = put_varint(q, (unsigned long)r.len);
+            if (has_len2(r.op)) q = put_varint(q, len2);
+        }
         *q = (unsigned char)(q - start + 1);
         c.used += (size_t)(q - start + 1);
         last_line_ = r.line;
@@ -108,7 +117,10 @@ public:
 
     size_t count() const { return count_; }
     // Memory held by the chunks and their list.
-    long bytes() const { return bytes_ + (long)(chunks_.capacity() * sizeof(Chunk)); }
+    long bytes() const {
+        size_t list = chunks_.capacity() * sizeof(Chunk);
+        return bytes_ + (list > 0 ? (long)list + ALLOC_OVERHEAD : 0);
+    }
 
     // fn(rec) for each record, first to last or (backward) last to first,
     // while it returns true.
@@ -143,13 +155,19 @@ public:
 private:
     static constexpr size_t MAX_REC = 1 + 4 * 10 + 1;
     static constexpr unsigned SAME_BIT = 0x80;
-    static constexpr long MALLOC_OVERHEAD = 16;
 
     struct Chunk {
         std::unique_ptr<unsigned char[]> data;
         size_t size;
         size_t used;
     };
+
+    [[gnu::noinline]] void grow() {
+        size_t size = chunks_.empty() ? 64 : chunks_.back().size * 2;
+        if (size > 65536) size = 65536;
+        chunks_.push_back(Chunk{std::make_unique<unsigned char[]>(size), size, 0});
+        bytes_ += (long)size + ALLOC_OVERHEAD;
+    }
 
     static bool has_len2(Op op) { return op == Op::Replace || op == Op::AddLines || op == Op::DropLines; }
 
@@ -220,11 +238,16 @@ struct Step {
     }
 };
 
-// Memory a step holds: itself, its log and its texts (with what the
-// allocator adds to each block).
+// The heap memory a string holds (none while it is short enough to live
+// inside it), with what the allocator adds to a block.
+long heap_bytes(const std::string &s) {
+    static const size_t inside = std::string().capacity();
+    return s.capacity() > inside ? (long)s.capacity() + 1 + ALLOC_OVERHEAD : 0;
+}
+
+// Memory a step holds: itself, its log and its texts.
 long step_cost(const Step &s) {
-    return (long)sizeof(Step) + 16 + s.log.bytes() + (long)s.text.capacity() +
-           (long)s.redo.capacity() + 32;
+    return (long)sizeof(Step) + s.log.bytes() + heap_bytes(s.text) + heap_bytes(s.redo);
 }
 
 }  // namespace
@@ -871,8 +894,8 @@ namespace {
 }  // namespace
 
 void undo_insert(LINE *lp, int off, int n) {
-    // Typing, or a replacement going in byte by byte: the bytes go on where
-    // the last record's did, on the same line, and only that record grows.
+    // Typing, or a replacement going in where its match went out: on the
+    // line of the last record, only that record changes.
     UndoHistory *h = curbp->b_undo;
     Rec *r = h != nullptr ? h->tail : nullptr;
     if (r != nullptr && lp == h->memo_lp && r->line == h->memo_no && n > 0) {
@@ -882,6 +905,11 @@ void undo_insert(LINE *lp, int off, int n) {
         }
         if (r->op == Op::Replace && r->off + r->len2 == off) {
             r->len2 += n;
+            return;
+        }
+        if (r->op == Op::Delete && r->off == off) {
+            r->op = Op::Replace;
+            r->len2 = n;
             return;
         }
     }

@@ -186,12 +186,12 @@ TEST_F(Undo, RefusalsReturnFalse) {
         load("ab|\n");
         keys(c.before);
         std::string text = shown();
-        curbp->b_mode |= c.modes;
+        norvik_test::add_modes(c.modes);
         lastmesg[0] = '\0';
         EXPECT_EQ(undo_steps(1, c.redo), FALSE) << c.message;
         EXPECT_STREQ(lastmesg, c.message);
         EXPECT_EQ(shown(), text);
-        curbp->b_mode &= ~c.modes;
+        norvik_test::delete_modes(c.modes);
     }
 }
 
@@ -258,6 +258,19 @@ TEST_F(Undo, ReadingStartsTheHistoryAfresh) {
 }
 
 // A step bigger than the cap is not kept; older steps give way first.
+// A replace-all taking out the same word each time keeps a few bytes a
+// replacement, and undoes whole.
+TEST_F(Undo, ReplaceAllHistoryIsCompact) {
+    std::string text = "|";
+    for (int i = 0; i < 2000; ++i) text += "alpha beta alpha\n";
+    load(text);
+    keys({"M-R", "alpha", "^[", "ALPHA", "^["});
+    EXPECT_STREQ(lastmesg, "4000 substitutions");
+    EXPECT_LT(undo_history_bytes(curbp), 4000 * 12);
+    keys({"^_"});
+    EXPECT_EQ(shown(), text);
+}
+
 TEST_F(Undo, HistoryStaysUnderItsCap) {
     long saved_cap = undo_cap;
     undo_cap = 4096;
