@@ -1,4 +1,4 @@
-#include "command/kbd_macro.h"
+#include "terminal/kbd_macro.h"
 
 #include "base/limits.h"
 #include "base/message.h"

@@ -1,4 +1,6 @@
-// The keyboard macro: recorded and replayed below getkey, in tgetc.
+// The keyboard macro: the units tgetc takes, recorded, and played back in
+// place of the terminal; with its three commands, which only switch the
+// recorder and the player.
 #pragma once
 
 #include "base/keycodes.h"
