@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "../tests/unit/fake_terminal.h"
+#include "../tests/unit/search_util.h"
 #include "display/message.h"
 #include "prompt/prompt.h"
 #include "search/magic.h"
@@ -364,27 +365,6 @@ std::string slice(const Flat &t, int a, int b) {
     return s;
 }
 
-long dot_pos() {
-    long pos = 0;
-    LINE *head = curbp->b_linep;
-    for (LINE *lp = lforw(head); lp != head; lp = lforw(lp)) {
-        if (lp == curwp->w_dotp) return pos + curwp->w_doto;
-        pos += llength(lp) + 1;
-    }
-    return pos;
-}
-
-void set_dot(long pos) {
-    LINE *head = curbp->b_linep;
-    LINE *lp = lforw(head);
-    while (lp != head && pos > llength(lp)) {
-        pos -= llength(lp) + 1;
-        lp = lforw(lp);
-    }
-    curwp->w_dotp = lp;
-    curwp->w_doto = lp == head ? 0 : (int)pos;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -437,7 +417,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     curbp->b_mode |= MODE_MAGIC;
     // Dot anywhere but on the header line.
     long start = data[1] % flat.size();
-    set_dot(start);
+    search_test::set_dot(start);
     std::memcpy(pat, pattern.c_str(), pattern.size() + 1);
     setjtable();
     mcclear();
@@ -454,7 +434,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int ngroups = 0;
     bool compiles = parse(pattern, elems, &ngroups);
     if (!compiles) {
-        if (status != FALSE || dot_pos() != start) std::abort();
+        if (status != FALSE || search_test::dot() != start) std::abort();
         return 0;
     }
 
@@ -481,10 +461,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!magical) return 0;
 
     if (found_at < 0) {
-        if (status != FALSE || dot_pos() != start) std::abort();
+        if (status != FALSE || search_test::dot() != start) std::abort();
     } else {
         if (status != TRUE) std::abort();
-        if (dot_pos() != found_end) std::abort();
+        if (search_test::dot() != found_end) std::abort();
         std::string m = slice(flat, found_at, found_end);
         if (patmatch == nullptr || std::string(patmatch, (size_t)grpmatch_len[0]) != m) std::abort();
         for (int g = 1; g <= ngroups; ++g) {
