@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "fake_terminal.h"
+#include "search/magic.h"
+#include "search/search.h"
 #include "text/line.h"
 #include "text/records.h"
 #include "text_helpers.h"
@@ -48,6 +51,15 @@ protected:
         ASSERT_TRUE(norvik_test::start_editor());
         fill(text);
         norvik::curbp->b_mode |= modes;
+    }
+    // The pattern as the "$search" variable sets it: compiled on demand
+    // by the next hunt.
+    static void set_pattern(const std::string &p) {
+        std::string s = with_line_ends(p);
+        ASSERT_LT(s.size(), (size_t)norvik::NPAT);
+        std::memcpy(norvik::pat, s.c_str(), s.size() + 1);
+        norvik::setjtable();
+        norvik::mcclear();
     }
 };
 

@@ -22,15 +22,6 @@ namespace {
 class Magic : public search_test::EditorTest {
 protected:
     void fresh(const std::string &text, int modes = 0) { EditorTest::fresh(text, MODE_MAGIC | modes); }
-    // The pattern as the "$search" variable sets it: compiled on demand
-    // by the next hunt.
-    static void set_pattern(const std::string &p) {
-        std::string s = search_test::with_line_ends(p);
-        ASSERT_LT(s.size(), (size_t)NPAT);
-        std::memcpy(pat, s.c_str(), s.size() + 1);
-        setjtable();
-        mcclear();
-    }
 };
 
 struct MagicCase {

@@ -46,13 +46,6 @@ protected:
         utf8_set(utf8);
         search_test::EditorTest::fresh(text, MODE_MAGIC | modes);
     }
-    static void set_pattern(const std::string &p) {
-        std::string s = search_test::with_line_ends(p);
-        ASSERT_LT(s.size(), (size_t)NPAT);
-        std::memcpy(pat, s.c_str(), s.size() + 1);
-        setjtable();
-        mcclear();
-    }
     static int hunt(char dir, int n) { return dir == 'F' ? forwhunt(TRUE, n) : backhunt(TRUE, n); }
 };
 
