@@ -66,6 +66,7 @@ int pattern_char(const unsigned char **pp) {
 }
 
 void add_range(CharClass *cls, int lo, int hi) {
+    if (hi >= 0x80) cls->high = true;
     for (int c = lo; c <= hi && c < 256; ++c) setbit(cls->map, c);
     if (hi < 256 || cls->nwide >= NPAT) return;
     cls->wide[cls->nwide][0] = std::max(lo, 256);
@@ -89,6 +90,8 @@ bool in_class(const CharClass *cls, int c) {
     if (has_member(cls, c)) return true;
     if (exact_mode() || (c >= MC_BYTE_KEY && c < MC_BYTE_KEY + 256)) return false;
     if (c < 0x80) return isletter(c) && has_member(cls, chcase(c));
+    // The other case of a character from 0x80 up is from 0x80 up too.
+    if (!cls->high) return false;
     return has_member(cls, (int)wide_case((unsigned)c, 'L')) || has_member(cls, (int)wide_case((unsigned)c, 'U'));
 }
 

@@ -12,6 +12,7 @@ constexpr int BITMAP_BYTES = 32;
 struct CharClass {
     unsigned char map[BITMAP_BYTES];  // members below 256: bit c % 8 of byte c / 8
     int nwide;                        // UTF-8 mode: ranges of members from 256 up
+    bool high;                        // UTF-8 mode: a member from 0x80 up
     int wide[NPAT][2];                // first and last member of each
 };
 

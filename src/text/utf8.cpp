@@ -49,6 +49,19 @@ int table_width(unsigned cp) {
     return 1;
 }
 
+// The widths of the Basic Multilingual Plane, as found: the width plus 2,
+// 0 when not yet looked up. Searches and the display ask for the same few
+// characters very often.
+signed char bmp_width[0x10000];
+
+void forget_widths() { std::memset(bmp_width, 0, sizeof bmp_width); }
+
+int library_width(unsigned cp) {
+    if (!have_wide_locale) return table_width(cp);
+    int w = ::wcwidth((wchar_t)cp);
+    return w > 2 ? 2 : w;
+}
+
 bool is_cont(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 // A character that joins the unit before it.
@@ -74,6 +87,7 @@ int sync_point(const unsigned char *text, int n, int i) {
 }  // namespace
 
 void utf8_set(bool on) {
+    forget_widths();
     utf8_mode = on;
     if (on)
         have_wide_locale = locale_is_utf8() || use_utf8_locale();
@@ -105,6 +119,7 @@ void utf8_select(int argc, char **argv) {
     }
     utf8_mode = true;
     have_wide_locale = env_utf8 || use_utf8_locale();
+    forget_widths();
 }
 
 int utf8_decode(const unsigned char *s, int n, unsigned *cp) {
@@ -160,10 +175,9 @@ int utf8_encode(unsigned cp, unsigned char *out) {
 
 int utf8_width(unsigned cp) {
     if (cp < 0xA0) return (cp >= 0x20 && cp < 0x7F) ? 1 : -1;  // C0 and C1 controls show as bytes
-    if (!have_wide_locale) return table_width(cp);
-    int w = ::wcwidth((wchar_t)cp);
-    if (w > 2) w = 2;
-    return w;
+    if (cp >= 0x10000) return library_width(cp);
+    if (bmp_width[cp] == 0) bmp_width[cp] = (signed char)(library_width(cp) + 2);
+    return bmp_width[cp] - 2;
 }
 
 Unit unit_at(const unsigned char *text, int n, int i) {
