@@ -44,10 +44,6 @@ protected:
         EditorTest::fresh(dot_at);
         set_mark(mark_at);
     }
-    void run(const std::vector<std::string> &keys) {
-        fake().keys(keys);
-        norvik_test::run_editor();
-    }
     static std::string mark() { return shown_at(curwp->w_markp[0], curwp->w_marko[0]); }
 };
 

@@ -25,13 +25,7 @@ namespace {
 
 std::string buffer_text() { return norvik_test::text_of(curbp); }
 
-class WordCommands : public norvik_test::EditorTest {
-protected:
-    void run(const std::vector<std::string> &keys) {
-        fake().keys(keys);
-        norvik_test::run_editor();
-    }
-};
+class WordCommands : public norvik_test::EditorTest {};
 
 }  // namespace
 

@@ -160,6 +160,11 @@ void EditorTest::start(const std::vector<std::string> &args, int rows, int cols)
     ASSERT_TRUE(start_editor(args, rows, cols));
 }
 
+int EditorTest::run(const std::vector<std::string> &keys) {
+    fake().keys(keys);
+    return run_editor();
+}
+
 void EditorTest::fresh(const std::string &marked) {
     ASSERT_TRUE(start_editor());
     load(marked);

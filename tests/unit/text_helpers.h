@@ -60,6 +60,9 @@ protected:
     void TearDown() override;
     void start(const std::vector<std::string> &args = {}, int rows = 24, int cols = 80);
     void fresh(const std::string &marked);
+    // Run the main loop on the keys (printed form, as FakeTerminal::keys
+    // takes them) until the script runs out; its exit status.
+    int run(const std::vector<std::string> &keys);
 };
 
 // A directory of the test's own under /tmp, removed with all it holds when
