@@ -2,7 +2,7 @@
 
 #include "base/interrupt.h"
 #include "command/bind.h"
-#include "command/kbd_macro.h"
+#include "terminal/kbd_macro.h"
 #include "command/loop.h"
 #include "display/redisplay.h"
 #include "terminal/term.h"

@@ -3,7 +3,7 @@
 #include "base/interrupt.h"
 #include "base/strings.h"
 #include "command/bind.h"
-#include "command/kbd_macro.h"
+#include "terminal/kbd_macro.h"
 #include "command/keys.h"
 #include "command/paste.h"
 #include "display/message.h"

@@ -7,7 +7,7 @@
 #include "base/version.h"
 #include "command/bind.h"
 #include "command/buffer_commands.h"
-#include "command/kbd_macro.h"
+#include "terminal/kbd_macro.h"
 #include "command/keys.h"
 #include "command/loop.h"
 #include "display/message.h"

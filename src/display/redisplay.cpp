@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "command/kbd_macro.h"
+#include "terminal/kbd_macro.h"
 #include "command/loop.h"
 #include "display/message.h"
 #include "display/modeline.h"

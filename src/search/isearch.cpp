@@ -6,7 +6,7 @@
 #include "base/message.h"
 #include "base/strings.h"
 #include "command/bind.h"
-#include "command/kbd_macro.h"
+#include "terminal/kbd_macro.h"
 #include "command/keys.h"
 #include "command/loop.h"
 #include "display/modeline.h"

@@ -188,7 +188,7 @@ TEST_F(Editing, TabConversionWithoutMarkChangesNothingButCountsAsAChange) {
 TEST_F(Editing, ViewModeRefusesTextChanges) {
     for (const char *key : {"^M", "^J", "^O", "^X^O", "^D", "^H", "^T", "^K", "^Q", "^X^D", "^X^E", "^X^T"}) {
         fresh("ab|cd\n\n\n");
-        curbp->b_mode |= MODE_VIEW;
+        norvik_test::add_modes(MODE_VIEW);
         // "^Q" must refuse before it reads its key: the x would be typed.
         keys({key, "x"});
         EXPECT_EQ(shown(), "ab|cd\n\n\n") << key;

@@ -186,7 +186,7 @@ TEST_F(Eval, RandomNumbersFromTheSeed) {
 }
 
 TEST_F(Eval, SearchComparisonFollowsExactMode) {
-    curbp->b_mode |= MODE_EXACT;
+    norvik_test::add_modes(MODE_EXACT);
     EXPECT_EQ(value("&sin Hello LL"), "0");
     EXPECT_EQ(value("&sin Hello ll"), "3");
 }

@@ -146,7 +146,7 @@ TEST_F(Files, UniqueBufferNames) {
         {{a30 + "5"}, a30 + "5", a30 + "6"},
     };
     for (const auto &c : cases) {
-        ASSERT_TRUE(norvik_test::start_editor());
+        start();
         for (const std::string &n : c.existing) ASSERT_NE(bfind(n.c_str(), TRUE, 0), nullptr);
         char name[NBUFN];
         std::snprintf(name, sizeof name, "%s", c.name.c_str());
@@ -192,7 +192,7 @@ TEST_F(Files, FindingAFileWhoseNameIsTakenMakesAUniqueBuffer) {
 TEST_F(Files, InsertingPutsWholeLinesBeforeTheCursorLine) {
     put("ins", "one\ntwo\nthree\n");
     for (int yank_at_start : {FALSE, TRUE}) {
-        ASSERT_TRUE(norvik_test::start_editor());
+        start();
         type_text("top\rmiddle line");
         curwp->w_doto = 3;
         LINE *cursor_line = curwp->w_dotp;
@@ -313,23 +313,23 @@ TEST_F(Files, CommandsOnKeys) {
     EXPECT_STREQ(curbp->b_bname, "doc");
     EXPECT_EQ(get("doc"), "xbody\n");
 
-    ASSERT_TRUE(norvik_test::start_editor());
+    start();
     run({"^X^F", path("doc"), "^M", "^X^W", path("copy"), "^M", "^XN", "^M"});
     EXPECT_EQ(get("copy"), "xbody\n");
     EXPECT_STREQ(curbp->b_fname, "");  // change-file-name with an empty answer
 
-    ASSERT_TRUE(norvik_test::start_editor());
+    start();
     run({"^X^V", path("doc"), "^M", "y"});
     EXPECT_TRUE(curbp->b_mode & MODE_VIEW);
     EXPECT_EQ(text(), "xbody");
 
-    ASSERT_TRUE(norvik_test::start_editor());
+    start();
     run({"^X^F", path("doc"), "^M", "^X^A", path("copy"), "^M", "z", "M-Z"});
     EXPECT_EQ(get("copy"), "xbody\nxbody\n");
     EXPECT_EQ(get("doc"), "zxbody\n");  // quick-exit saved it
     EXPECT_EQ(loop_state.eexitval, 0);
 
-    ASSERT_TRUE(norvik_test::start_editor({"-r"}));
+    start({"-r"});
     run({"^X^F", path("doc"), "^M"});
     EXPECT_STREQ(curbp->b_bname, "main");
 }
@@ -484,7 +484,7 @@ TEST_F(Files, AFileThatWasNotReadIsNeverSavedOverUnasked) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(norvik_test::start_editor());
+        start();
         std::string p = c.make ? path(c.name) : std::string("/dev/null");
         if (c.make) c.make(p);
         if (c.via_lock) {
@@ -528,7 +528,7 @@ TEST_F(Files, AFileThatWasNotReadIsNeverSavedOverUnasked) {
     // A file without read permission shows the system's reason.
     put("private", precious);
     ASSERT_EQ(chmod(path("private").c_str(), 0200), 0);
-    ASSERT_TRUE(norvik_test::start_editor());
+    start();
     as_nobody(dir, [&] {
         EXPECT_EQ(readin(path("private").c_str(), FALSE), FALSE);
         EXPECT_STREQ(lastmesg, "%Cannot read file: Permission denied");
@@ -545,7 +545,7 @@ TEST_F(Files, APipeIsReadAsItComesAndTheAbortKeyStopsIt) {
     ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
     for (bool abort : {false, true}) {
         SCOPED_TRACE(abort ? "aborted" : "read to the end");
-        ASSERT_TRUE(norvik_test::start_editor());
+        start();
         pid_t writer = fork();
         ASSERT_GE(writer, 0);
         if (writer == 0) {
@@ -601,7 +601,7 @@ TEST_F(Files, SavesThatWouldLoseSomethingAskFirst) {
     for (const auto &c : cases) {
         for (bool yes : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (yes ? ": yes" : ": no"));
-            ASSERT_TRUE(norvik_test::start_editor());
+            start();
             put("f", "old\n");
             unlink(path("g").c_str());
             ASSERT_EQ(readin(path("f").c_str(), TRUE), TRUE);
@@ -623,7 +623,7 @@ TEST_F(Files, SavesThatWouldLoseSomethingAskFirst) {
             chmod(path("f").c_str(), 0644);
         }
         // From a macro's command line only the read-only question is asked.
-        ASSERT_TRUE(norvik_test::start_editor());
+        start();
         put("f", "old\n");
         ASSERT_EQ(readin(path("f").c_str(), TRUE), TRUE);
         type_text("new ");
@@ -641,7 +641,7 @@ TEST_F(Files, SavesThatWouldLoseSomethingAskFirst) {
     }
     // A save of its own, unchanged since, asks nothing; nor a write-file
     // to the buffer's own file under another form of its name.
-    ASSERT_TRUE(norvik_test::start_editor());
+    start();
     put("f", "old\n");
     ASSERT_EQ(readin(path("f").c_str(), TRUE), TRUE);
     type_text("1");
@@ -693,7 +693,7 @@ TEST_F(Files, LongTypedFileNamesAreTakenWholeOrRefused) {
     EXPECT_EQ(first, "!far away");
 
     // Longer than a file name can be: refused with a message.
-    ASSERT_TRUE(norvik_test::start_editor());
+    start();
     std::string huge = dir + "/" + std::string(300, 'x');
     run({"^X^F", huge, "^M"});
     EXPECT_STREQ(lastmesg, "%File name too long");
@@ -762,7 +762,7 @@ TEST_F(Files, SavesKeepLinksOwnerAclAndAttributes) {
     ino_t theirs = inode("theirs"), mine = inode("closed/mine");
     as_nobody(dir, [&] {
         save_with("theirs", "new ");
-        ASSERT_TRUE(norvik_test::start_editor());
+        start();
         save_with("closed/mine", "new ");
     });
     EXPECT_EQ(get("theirs"), "new old\n");
@@ -887,7 +887,7 @@ TEST_F(Files, LongFileNamesFromACommandLineAreTakenWholeOrRefused) {
     EXPECT_EQ(text(), "from a macro");
     EXPECT_EQ(curbp->b_fname, file);
 
-    ASSERT_TRUE(norvik_test::start_editor());
+    start();
     EXPECT_NE(docmd(("find-file " + dir + "/" + std::string(300, 'x')).c_str()), TRUE);
     EXPECT_STREQ(lastmesg, "%File name too long");
     EXPECT_STREQ(curbp->b_bname, "main");

@@ -9,7 +9,7 @@
 
 #include "base/strings.h"
 #include "command/bind.h"
-#include "command/kbd_macro.h"
+#include "terminal/kbd_macro.h"
 #include "command/loop.h"
 #include "display/message.h"
 #include "fake_terminal.h"
@@ -31,7 +31,7 @@ namespace {
 class ISearch : public norvik_test::EditorTest {
 protected:
     void fresh(const std::string &text, long from = 0, const char *old_pattern = "") {
-        ASSERT_TRUE(norvik_test::start_editor());
+        start();
         fill(text);
         set_dot(from);
         bytecopy(pat, old_pattern, NPAT - 1);

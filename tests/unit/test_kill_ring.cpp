@@ -106,7 +106,7 @@ TEST_F(KillRing, AbortKeyStopsAHugeRepeatCount) {
         {"newline-and-indent", indent, "\n"},
     };
     for (const auto &c : cases) {
-        ASSERT_TRUE(norvik_test::start_editor());
+        start();
         for (char ch : std::string("ab\r")) kinsert(0, ch);
         fake().arrived = {0x07, 'z'};
         EXPECT_EQ(c.cmd(TRUE, 1000000000), ABORT) << c.name;
@@ -134,7 +134,7 @@ TEST_F(KillRing, KillsFollowingEachOtherShareOneSlot) {
         {{"^N", "^N", "^E", "^U", "-", "^K"}, {"two\nthree"}},
     };
     for (const auto &c : cases) {
-        ASSERT_TRUE(norvik_test::start_editor());
+        start();
         text("one\rtwo\rthree");
         int first = kill_ring.current();
         run(c.keys);
@@ -173,7 +173,7 @@ TEST_F(KillRing, YankPopReplacesOnlyTheLastCopy) {
         {{"^Y", "^U", "1", "M-Y"}, " one"},               // an argument cycles by its count
     };
     for (const auto &c : cases) {
-        ASSERT_TRUE(norvik_test::start_editor());
+        start();
         text("one two");
         std::vector<std::string> keys = kills;
         keys.insert(keys.end(), c.keys.begin(), c.keys.end());
@@ -191,7 +191,7 @@ TEST_F(KillRing, WithYankflagDotStaysAtTheStartOfTheYankedText) {
         {{"^F", "^F", "^Y", "M-Y"}, "aboldXcd"},  // removes the text after dot
     };
     for (const auto &c : cases) {
-        ASSERT_TRUE(norvik_test::start_editor());
+        start();
         text("abXcd");
         for (char ch : std::string("old")) kinsert(0, ch);
         next_kill();
@@ -242,7 +242,7 @@ TEST_F(KillRing, DeleteKillRingEmptiesEverySlot) {
 
 TEST_F(KillRing, YankIsRefusedInViewMode) {
     kinsert(0, 'x');
-    curbp->b_mode |= MODE_VIEW;
+    norvik_test::add_modes(MODE_VIEW);
     EXPECT_EQ(yank(FALSE, 1), FALSE);
     EXPECT_STREQ(lastmesg, "[Key illegal in VIEW mode]");
     EXPECT_EQ(buffer_text(), "");
@@ -261,7 +261,7 @@ TEST_F(KillRing, ReplacingTheLineKillsItsOldText) {
         {0, "a\rb", "a\nb\ntwo\nthree", 2},
     };
     for (const auto &c : cases) {
-        ASSERT_TRUE(norvik_test::start_editor());
+        start();
         text("one\rtwo\rthree");
         forwline(FALSE, c.line);
         int before = kill_ring.current();

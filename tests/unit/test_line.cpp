@@ -433,7 +433,7 @@ TEST_F(Lines, ViewModeRefusesEveryChange) {
     };
     for (const auto &c : cases) {
         ASSERT_TRUE(fx.start(T3));
-        curbp->b_mode |= MODE_VIEW;
+        norvik_test::add_modes(MODE_VIEW);
         curwp->w_dotp = lforw(curbp->b_linep);
         curwp->w_doto = 6;
         int beeps = norvik_test::fake().beeps;

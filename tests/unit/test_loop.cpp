@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "command/kbd_macro.h"
+#include "terminal/kbd_macro.h"
 #include "command/loop.h"
 #include "display/message.h"
 #include "fake_terminal.h"
@@ -60,7 +60,7 @@ TEST_F(Loop, NumericArgumentsRepeatSelfInsertion) {
         {{"^U", "3", "^C"}, "   "},           // insert-space leaves dot before them
     };
     for (const ArgCase &c : cases) {
-        ASSERT_TRUE(norvik_test::start_editor());
+        start();
         run(c.keys);
         EXPECT_EQ(buffer_text(), c.text) << ::testing::PrintToString(c.keys);
     }
@@ -90,7 +90,7 @@ TEST_F(Loop, ArgumentIsShownAsItIsTyped) {
         {{"^[", "-", "3", "x"}, {"Arg:", "Arg: -3"}},
     };
     for (const auto &c : cases) {
-        ASSERT_TRUE(norvik_test::start_editor());
+        start();
         fake().take_output();
         run(c.keys);
         EXPECT_EQ(arg_messages(fake().take_output()), c.shown) << ::testing::PrintToString(c.keys);
@@ -101,7 +101,7 @@ TEST_F(Loop, RepeatCountOverflowFallsBackToOne) {
     // 4 to the 15th still fits; the 16th ^U overflows and restarts at 1,
     // and the next one multiplies again.
     for (int count : {16, 17}) {
-        ASSERT_TRUE(norvik_test::start_editor());
+        start();
         std::vector<std::string> keys(count, "^U");
         keys.push_back("x");
         run(keys);
@@ -131,7 +131,7 @@ TEST_F(Loop, PrefixCarriesArgumentAndUpperCasesTheKey) {
 }
 
 TEST_F(Loop, ViewModeRefusesTyping) {
-    curbp->b_mode |= MODE_VIEW;
+    norvik_test::add_modes(MODE_VIEW);
     run({"a"});
     EXPECT_EQ(buffer_text(), "");
     EXPECT_STREQ(lastmesg, "[Key illegal in VIEW mode]");
@@ -152,10 +152,10 @@ TEST_F(Loop, OverwriteAndReplaceModes) {
         {MODE_REP, "a\tb", 1, "X", "aXb"},              // REP replaces tabs too
     };
     for (const auto &c : cases) {
-        ASSERT_TRUE(norvik_test::start_editor());
+        start();
         linstr(c.before.c_str());
         curwp->w_doto = c.offset;
-        curbp->b_mode |= c.mode;
+        norvik_test::add_modes(c.mode);
         run({c.typed});
         EXPECT_EQ(buffer_text(), c.after) << c.before;
     }
@@ -183,9 +183,9 @@ TEST_F(Loop, SpacePastTheFillColumnRunsTheWrapHook) {
         {' ', 1, MODE_WRAP, 10, "\t\t", true},                 // display columns count
     };
     for (const auto &c : cases) {
-        ASSERT_TRUE(norvik_test::start_editor());
+        start();
         linstr(c.line.c_str());
-        curbp->b_mode |= c.mode;
+        norvik_test::add_modes(c.mode);
         norvik_test::set_variable("$fillcol", std::to_string(c.fill));
         wraphook = {0, BIND_FUNC, {count_wrap}};
         wrap_calls = 0;
@@ -200,7 +200,7 @@ TEST_F(Loop, AutoSaveAfterTheCountOfTypedKeys) {
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string file = std::string(dir) + "/a.txt";
     std::snprintf(curbp->b_fname, NFILEN, "%s", file.c_str());
-    curbp->b_mode |= MODE_ASAVE;
+    norvik_test::add_modes(MODE_ASAVE);
     norvik_test::set_variable("$asave", "2");
     loop_state.gacount = 2;
     execute('a', TRUE, 5);
@@ -218,18 +218,18 @@ TEST_F(Loop, AutoSaveAfterTheCountOfTypedKeys) {
 TEST_F(Loop, ExitStatus) {
     EXPECT_EQ(run({"^X^C"}), 0);
 
-    ASSERT_TRUE(norvik_test::start_editor());
+    start();
     EXPECT_EQ(run({"^U", "7", "^X^C"}), 7);
 
     // A modified buffer asks first; "n" keeps the editor running.
-    ASSERT_TRUE(norvik_test::start_editor());
+    start();
     EXPECT_EQ(run({"a", "^X^C", "n"}), 255);  // 255: the script ran out
     EXPECT_EQ(buffer_text(), "a");
 
-    ASSERT_TRUE(norvik_test::start_editor());
+    start();
     EXPECT_EQ(run({"a", "^X^C", "y"}), 0);
 
-    ASSERT_TRUE(norvik_test::start_editor());
+    start();
     EXPECT_EQ(run({"a", "^U", "3", "^X^C"}), 3);  // with an argument: no question
 }
 
@@ -250,18 +250,18 @@ TEST_F(Loop, KeyboardMacroErrors) {
     run({"^X", ")"});
     EXPECT_STREQ(lastmesg, "%Macro not active");
 
-    ASSERT_TRUE(norvik_test::start_editor());
+    start();
     run({"^X", "(", "^X", "("});
     EXPECT_STREQ(lastmesg, "%Macro already active");
 
     // execute-macro while recording fails, is recorded, and fails again in
     // the replay without ending it.
-    ASSERT_TRUE(norvik_test::start_editor());
+    start();
     run({"^X", "(", "a", "^X", "E", "b", "^X", ")", "^X", "E"});
     EXPECT_EQ(buffer_text(), "abab");
 
     // Empty macro, zero and negative counts: nothing.
-    ASSERT_TRUE(norvik_test::start_editor());
+    start();
     run({"^X", "E", "^U", "0", "^X", "E"});
     EXPECT_EQ(buffer_text(), "");
     EXPECT_EQ(ctlxe(TRUE, -2), TRUE);

@@ -345,12 +345,12 @@ TEST_F(MacroBuffer, CommandFiles) {
 // The startup file in the home directory runs at start-up.
 TEST_F(MacroBuffer, StartupFileRunsAtStart) {
     write("home/.vedrarc", "set %r started\nstore-procedure hello\nset %r hi\n!endm\n");
-    ASSERT_TRUE(norvik_test::start_editor());
+    start();
     EXPECT_EQ(var("r"), "started");
     EXPECT_EQ(text("[hello]"), Lines{"set %r hi"});
     // A command file on the command line takes its place.
     write("other.cmd", "set %r other\n");
-    ASSERT_TRUE(norvik_test::start_editor({"@other"}));
+    start({"@other"});
     EXPECT_EQ(var("r"), "other");
 }
 

@@ -72,7 +72,7 @@ TEST_F(Prompt, StringEditingKeys) {
         {{"^Q", "FNP", "^M"}, 3, TRUE, "FN", "P: FN"},
     };
     for (const StringCase &c : cases) {
-        ASSERT_TRUE(norvik_test::start_editor());
+        start();
         char buf[128];
         fake().keys(c.keys);
         EXPECT_EQ(mlreply("P: ", buf, c.nbuf), c.status) << ::testing::PrintToString(c.keys);
@@ -166,7 +166,7 @@ TEST_F(Prompt, CommandNames) {
         {{"FNP", "no", "p", " "}, "nop", {}},
     };
     for (const CompleteCase &c : cases) {
-        ASSERT_TRUE(norvik_test::start_editor());
+        start();
         norvik_test::set_variable("$popflag", "FALSE");
         fake().keys(c.keys);
         char *got = complete(": ", nullptr, COMPLETE_COMMAND, NSTRING);

@@ -184,7 +184,7 @@ TEST_F(Region, IndentAndUndentWorkOnWholeLines) {
     };
     for (const auto &c : cases) {
         fresh(c.dot, c.mark);
-        if (c.cmode) curbp->b_mode |= MODE_CMODE;
+        if (c.cmode) norvik_test::add_modes(MODE_CMODE);
         run(c.keys);
         EXPECT_EQ(buffer_text(), c.after) << c.dot;
         EXPECT_EQ(curwp->w_doto, 0);
@@ -284,13 +284,13 @@ TEST_F(Region, NarrowingRefusals) {
 TEST_F(Region, ViewModeAllowsOnlyCopyAndNarrowing) {
     for (const char *key : {"^W", "^X^U", "^X^L", "M-)", "M-("}) {
         fresh("\tab\nc|d\n", "|\tab\ncd\n");
-        curbp->b_mode |= MODE_VIEW;
+        norvik_test::add_modes(MODE_VIEW);
         run({key});
         EXPECT_EQ(buffer_text(), "\tab\ncd") << key;
         EXPECT_STREQ(lastmesg, "[Key illegal in VIEW mode]") << key;
     }
     fresh("\tab\nc|d\n", "|\tab\ncd\n");
-    curbp->b_mode |= MODE_VIEW;
+    norvik_test::add_modes(MODE_VIEW);
     run({"M-W", "^X<"});
     EXPECT_EQ(kill_text(), "\tab\nc");
     EXPECT_EQ(buffer_text(), "\tab");

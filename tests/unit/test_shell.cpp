@@ -143,7 +143,7 @@ TEST_F(Shell, FilterOfChangedTextAsksBeforeDiscarding) {
 
 TEST_F(Shell, FilterRefusesAViewBuffer) {
     open_file("list", "b\na\n");
-    curbp->b_mode |= MODE_VIEW;
+    norvik_test::add_modes(MODE_VIEW);
     fake().keys({"sort", "^M"});
     EXPECT_EQ(run_command(filter, FALSE, 1), FALSE);
     EXPECT_STREQ(lastmesg, "[Key illegal in VIEW mode]");
@@ -234,7 +234,7 @@ TEST_F(Shell, InteractiveShellIsTheUsersShell) {
 }
 
 TEST_F(Shell, RestrictedModeRefusesEveryCommandThatRunsSomething) {
-    ASSERT_TRUE(norvik_test::start_editor({"-r"}));
+    start({"-r"});
     for (auto cmd : {spawncli, spawn, execprg, pipecmd, filter}) {
         fake().input.clear();
         fake().input_pos = 0;

@@ -186,12 +186,12 @@ TEST_F(Undo, RefusalsReturnFalse) {
         load("ab|\n");
         keys(c.before);
         std::string text = shown();
-        curbp->b_mode |= c.modes;
+        norvik_test::add_modes(c.modes);
         lastmesg[0] = '\0';
         EXPECT_EQ(undo_steps(1, c.redo), FALSE) << c.message;
         EXPECT_STREQ(lastmesg, c.message);
         EXPECT_EQ(shown(), text);
-        curbp->b_mode &= ~c.modes;
+        norvik_test::delete_modes(c.modes);
     }
 }
 

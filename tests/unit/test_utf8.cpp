@@ -175,13 +175,13 @@ TEST_F(Utf8, OverwriteReplacesOneCharacter) {
     for (bool utf8 : {false, true}) {
         SCOPED_TRACE(utf8 ? "UTF-8" : "bytes");
         fresh(utf8, e + "ab");
-        curbp->b_mode |= MODE_OVER;
+        norvik_test::add_modes(MODE_OVER);
         fake().type(nichi);
         norvik_test::run_editor();
         // Byte mode: each typed byte replaces one byte.
         EXPECT_EQ(norvik_test::lines_of(curbp)[0], utf8 ? nichi + "ab" : nichi + "b");
         fresh(utf8, "a" + e + "b", 1);
-        curbp->b_mode |= MODE_OVER;
+        norvik_test::add_modes(MODE_OVER);
         fake().type("x");
         norvik_test::run_editor();
         EXPECT_EQ(norvik_test::lines_of(curbp)[0], utf8 ? "axb" : "ax\xa9" "b");
@@ -370,7 +370,7 @@ TEST_F(Utf8, SearchFoldsCharactersByCodePoint) {
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.utf8 ? "UTF-8" : "bytes") + (c.exact ? " EXACT" : ""));
         fresh(c.utf8, text);
-        if (c.exact) curbp->b_mode |= MODE_EXACT;
+        if (c.exact) norvik_test::add_modes(MODE_EXACT);
         bytecopy(pat, "\xc3\xa9" "cole", NPAT - 1);
         setjtable();
         ASSERT_EQ(scanner(SEARCH_FORWARD, POINT_BEGIN, 1), TRUE);

@@ -241,7 +241,7 @@ TEST_F(Vars, CurrentLineAndCharacter) {
     EXPECT_EQ(env("curcol"), "4");
 
     // Refused in VIEW mode, and the cursor stays where it was.
-    curbp->b_mode |= MODE_VIEW;
+    norvik_test::add_modes(MODE_VIEW);
     EXPECT_EQ(run("set $curchar 66"), FALSE);
     EXPECT_EQ(run("set $line gone"), FALSE);
     EXPECT_EQ(text(), "Ayz|new text|third");
@@ -355,12 +355,12 @@ TEST_F(Vars, ListOfVariables) {
 
 TEST_F(Vars, OptionSetsAVariable) {
     norvik_test::stop_editor();
-    ASSERT_TRUE(norvik_test::start_editor({"-i$fillcol", "40", "-I%greeting", "hello"}));
+    start({"-i$fillcol", "40", "-I%greeting", "hello"});
     EXPECT_EQ(fillcol, 40);
     EXPECT_EQ(user("greeting"), "hello");
     // Start-up forgets the variables of the last run.
     norvik_test::stop_editor();
-    ASSERT_TRUE(norvik_test::start_editor());
+    start();
     EXPECT_EQ(user("greeting"), "ERROR");
 }
 

@@ -121,7 +121,7 @@ TEST_F(Visible, ControlBytesFromOutsideShowInTheirVisibleForm) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.route);
-        ASSERT_TRUE(norvik_test::start_editor());
+        start();
         update(TRUE);
         fake().take_output();
         c.run();

@@ -58,8 +58,8 @@ TEST_F(Words, TypingASpacePastTheFillColumnWrapsTheWord) {
         {"aaaa bbbb", {"aaaa bbbb"}, 9},
     };
     for (const auto &c : cases) {
-        ASSERT_TRUE(norvik_test::start_editor());
-        curbp->b_mode |= MODE_WRAP;
+        start();
+        norvik_test::add_modes(MODE_WRAP);
         norvik_test::set_variable("$fillcol", "10");
         fake().keys({c.typed});
         norvik_test::run_editor();
@@ -83,7 +83,7 @@ TEST_F(Words, WrapWordDirectly) {
         {"ab\rcd", 2, TRUE, {"ab", "cd", ""}, 0},  // never walks into the line above
     };
     for (const auto &c : cases) {
-        ASSERT_TRUE(norvik_test::start_editor());
+        start();
         ASSERT_EQ(linstr(c.text), TRUE);
         curwp->w_doto = c.dot;
         curwp->w_fcol = 5;
@@ -93,7 +93,7 @@ TEST_F(Words, WrapWordDirectly) {
         EXPECT_EQ(curwp->w_doto, c.after_dot) << c.text;
     }
     // A window scrolled sideways comes back to its first column.
-    ASSERT_TRUE(norvik_test::start_editor());
+    start();
     ASSERT_EQ(linstr("one two"), TRUE);
     curwp->w_fcol = 5;
     curwp->w_flag = 0;
@@ -101,10 +101,10 @@ TEST_F(Words, WrapWordDirectly) {
     EXPECT_EQ(curwp->w_fcol, 0);
     EXPECT_EQ(curwp->w_flag & (WIN_HARD | WIN_MOVE | WIN_MODE), WIN_HARD | WIN_MOVE | WIN_MODE);
 
-    ASSERT_TRUE(norvik_test::start_editor());
+    start();
     EXPECT_EQ(wrapword(FALSE, 1), FALSE) << "nothing before dot";
     ASSERT_EQ(linstr("ab"), TRUE);
-    curbp->b_mode |= MODE_VIEW;
+    norvik_test::add_modes(MODE_VIEW);
     EXPECT_EQ(wrapword(FALSE, 1), FALSE);
     EXPECT_EQ(lines(), std::vector<std::string>{"ab"});
 }

@@ -139,6 +139,16 @@ void put_dot(long line, int off) {
     curwp->w_doto = off;
 }
 
+static void change_modes(const char *command, int modes) {
+    for (int i = 0; i < NUMMODES; ++i)
+        if (modes & (1 << i)) {
+            ASSERT_EQ(docmd((std::string(command) + " " + modename[i]).c_str()), TRUE) << command << " " << modename[i];
+        }
+}
+
+void add_modes(int modes) { change_modes("add-mode", modes); }
+void delete_modes(int modes) { change_modes("delete-mode", modes); }
+
 void set_variable(const std::string &name, const std::string &value) {
     ASSERT_EQ(docmd(("set " + name + " \"" + value + "\"").c_str()), TRUE) << name << " " << value;
 }

@@ -41,6 +41,11 @@ std::ostream &operator<<(std::ostream &os, const Dot &d);
 Dot dot();
 void put_dot(long line, int off);
 
+// Give the current buffer the modes (MODE_ bits) with add-mode, or take
+// them away with delete-mode, as a command line does.
+void add_modes(int modes);
+void delete_modes(int modes);
+
 // Set a variable the way a command line does (set $fillcol "20"); the
 // value is quoted, so it may be empty or hold blanks.
 void set_variable(const std::string &name, const std::string &value);
