@@ -4,18 +4,28 @@
 // the same compile error), put dot where the reference says, give the same
 // match and group texts, and answer within a time bound.
 //
-// Input: a flags byte (bit 0 reverse, bit 1 EXACT), a byte choosing dot,
-// the pattern up to a NUL byte, then the text ("\n" separates lines).
+// Input: a flags byte (bit 0 reverse, bit 1 EXACT, bit 2 UTF-8 mode), a
+// byte choosing dot, the pattern up to a NUL byte, then the text ("\n"
+// separates lines).
+//
+// In UTF-8 mode the reference reads characters: a literal one character
+// (a valid UTF-8 sequence, or one byte of none), "." and the classes a
+// character with the zero-width characters that join it; each is known by
+// its code point, a byte of no character by 0xDC00 plus the byte.
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../tests/unit/fake_terminal.h"
+#include "../tests/unit/search_util.h"
 #include "display/message.h"
 #include "prompt/prompt.h"
 #include "search/magic.h"
@@ -25,6 +35,7 @@
 #include "text/chars.h"
 #include "text/line.h"
 #include "text/records.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -37,26 +48,71 @@ enum Kind { LIT, ANY, CCL, BOL, EOL, GBEG, GEND };
 struct Elem {
     Kind kind;
     int ch = 0;
-    bool set[256] = {};
+    std::vector<std::pair<int, int>> set;  // a class's members, as ranges
     bool negated = false;
     int least = 1, most = 1;  // repeats
     int group = 0;
 };
 
 bool exact;
+bool wide;  // UTF-8 mode
+
+bool member(const Elem &e, int c) {
+    for (const auto &r : e.set)
+        if (c >= r.first && c <= r.second) return true;
+    return false;
+}
+
+int enc_len(unsigned cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
+
+// UTF-8 mode: the other case of a key, the same when there is none of the
+// same encoded length; ASCII by the byte tables.
+int case_of(int c, bool up) {
+    if (c < 0x80) return (up ? is_lower(c) : is_upper(c)) ? chcase(c) : c;
+    if (c >= 0xDC00 && c <= 0xDCFF) return c;  // a byte of no character
+    if (utf8_width((unsigned)c) < 0) return c;
+    unsigned o = (unsigned)(up ? std::towupper((wint_t)c) : std::towlower((wint_t)c));
+    return enc_len(o) == enc_len((unsigned)c) ? (int)o : c;
+}
 
 int fold(int c) { return !exact && is_lower(c) ? chcase(c) : c; }
 
 bool elem_accepts(const Elem &e, int c) {
+    if (wide) {
+        switch (e.kind) {
+        case LIT:
+            if (c == e.ch) return true;
+            if (exact || (c < 0x80) != (e.ch < 0x80)) return false;
+            return case_of(c, true) == case_of(e.ch, true) || case_of(c, false) == case_of(e.ch, false);
+        case ANY: return c != '\r';
+        case CCL: {
+            bool in = member(e, c) || (!exact && (member(e, case_of(c, true)) || member(e, case_of(c, false))));
+            return in != e.negated;
+        }
+        default: return false;
+        }
+    }
     switch (e.kind) {
     case LIT: return fold(c) == fold(e.ch);
     case ANY: return c != '\r';
     case CCL: {
-        bool in = e.set[c] || (!exact && isletter(c) && e.set[chcase(c) & 0xFF]);
+        bool in = member(e, c) || (!exact && isletter(c) && member(e, chcase(c) & 0xFF));
         return in != e.negated;
     }
     default: return false;
     }
+}
+
+// The key and length of the character at s[0..n): UTF-8 mode as above,
+// byte mode the byte.
+int key_at(const unsigned char *s, size_t n, int *len) {
+    *len = 1;
+    if (!wide || s[0] < 0x80) return s[0];
+    unsigned cp;
+    int l = utf8_decode(s, (int)std::min(n, (size_t)4), &cp);
+    if (l == 0) return 0xDC00 + s[0];
+    *len = l;
+    return (int)cp;
 }
 
 // The pattern rules: "^" first, "$" last, ".", classes with ranges and
@@ -81,34 +137,35 @@ bool parse(const std::string &p, std::vector<Elem> &out, int *ngroups) {
             }
             if (j < p.size() && p[j] == ']') return false;
             int prev = -1;
+            const unsigned char *u = (const unsigned char *)p.data();
+            auto key = [&](size_t *at) {
+                int len;
+                int k = key_at(u + *at, p.size() - *at, &len);
+                *at += (size_t)len;
+                return k;
+            };
             while (j < p.size() && p[j] != ']') {
                 unsigned char m = (unsigned char)p[j];
                 if (m == '\\') {
                     if (j + 1 >= p.size()) break;
-                    prev = (unsigned char)p[j + 1];
-                    e.set[prev] = true;
-                    j += 2;
+                    ++j;
+                    prev = key(&j);
+                    e.set.push_back({prev, prev});
                     continue;
                 }
                 if (m == '-' && prev >= 0 && j + 1 < p.size() && p[j + 1] != ']') {
                     size_t q = j + 1;
-                    int hi;
-                    if (p[q] == '\\' && q + 1 < p.size()) {
-                        hi = (unsigned char)p[q + 1];
-                        q += 2;
-                    } else {
-                        hi = (unsigned char)p[q++];
-                    }
+                    if (p[q] == '\\' && q + 1 < p.size()) ++q;
+                    int hi = key(&q);
                     if (hi >= prev) {
-                        for (int k = prev; k <= hi; ++k) e.set[k] = true;
+                        e.set.push_back({prev, hi});
                         prev = hi;
                         j = q;
                         continue;
                     }
                 }
-                prev = m;
-                e.set[m] = true;
-                ++j;
+                prev = key(&j);
+                e.set.push_back({prev, prev});
             }
             if (j >= p.size()) return false;  // not ended
             i = j;
@@ -157,10 +214,12 @@ bool parse(const std::string &p, std::vector<Elem> &out, int *ngroups) {
                 ++i;
                 continue;
             }
-            if (i + 1 < p.size()) c = (unsigned char)p[++i];
+            if (i + 1 < p.size()) ++i;
         }
         e.kind = LIT;
-        e.ch = c;
+        int len;
+        e.ch = key_at((const unsigned char *)p.data() + i, p.size() - i, &len);
+        i += (size_t)len - 1;
         out.push_back(e);
         repeatable = (int)out.size() - 1;
     }
@@ -173,9 +232,59 @@ bool parse(const std::string &p, std::vector<Elem> &out, int *ngroups) {
 struct Flat {
     std::vector<int> ch;
     std::vector<bool> end;  // ch[i] is a line end
+    // UTF-8 mode, for every position and the one past the end: the start
+    // of a character, of a unit; the line end at or after it.
+    std::vector<bool> on_char, on_unit;
+    std::vector<int> eol_at;
+    std::vector<unsigned char> bytes;
     int size() const { return (int)ch.size(); }
     bool bol(int p) const { return p == 0 || end[(size_t)p - 1] || p == size(); }
     bool eol(int p) const { return p == size() || end[(size_t)p]; }
+
+    int key(int p, int *len) const {
+        return key_at(bytes.data() + p, (size_t)(eol_at[(size_t)p] - p), len);
+    }
+    static bool byte_key(int k) { return k >= 0xDC00 && k <= 0xDCFF; }
+    // A character, and after a printable one the zero-width characters
+    // that join it.
+    int unit_len(int p) const {
+        int len;
+        int k = key(p, &len);
+        bool joinable = k < 0x80 ? (k >= 0x20 && k < 0x7F) : !byte_key(k) && utf8_width((unsigned)k) >= 0;
+        int q = p + len;
+        while (joinable && q < eol_at[(size_t)p]) {
+            int k2 = key(q, &len);
+            if (k2 < 0x80 || byte_key(k2) || utf8_width((unsigned)k2) != 0) break;
+            q += len;
+        }
+        return q - p;
+    }
+    void index() {
+        size_t n = ch.size();
+        bytes.assign(n + 1, '\r');
+        for (size_t i = 0; i < n; ++i) bytes[i] = (unsigned char)ch[i];
+        eol_at.assign(n + 1, (int)n);
+        for (size_t i = n; i-- > 0;) eol_at[i] = end[i] ? (int)i : eol_at[i + 1];
+        on_char.assign(n + 1, true);
+        on_unit.assign(n + 1, true);
+        if (!wide) return;
+        for (int p = 0; p < (int)n;) {
+            int q = p;
+            if (!end[(size_t)p])
+                while (q < eol_at[(size_t)p]) {
+                    int len;
+                    key(q, &len);
+                    for (int k = 1; k < len; ++k) on_char[(size_t)(q + k)] = false;
+                    q += len;
+                }
+            for (int u = p; u < q;) {
+                int len = unit_len(u);
+                for (int k = 1; k < len; ++k) on_unit[(size_t)(u + k)] = false;
+                u += len;
+            }
+            p = q + 1;  // past the line end
+        }
+    }
 };
 
 struct Ref {
@@ -185,14 +294,31 @@ struct Ref {
     long steps;
     int gpos[10][2];  // the positions at the group markers, in pattern order
 
-    // One character in the direction, or -1 at the end of the stream.
-    int read(int *p) const {
+    // What element e takes in the direction, or -1 at the end of the
+    // stream (or, backward, inside a unit, where no unit read forward ends).
+    int read(const Elem &e, int *p) const {
+        bool unit = wide && e.kind != LIT;
+        int len;
         if (!reverse) {
             if (*p >= t->size()) return -1;
-            return t->ch[(size_t)(*p)++];
+            if (!wide || t->end[(size_t)*p]) return t->ch[(size_t)(*p)++];
+            int k = t->key(*p, &len);
+            *p += unit ? t->unit_len(*p) : len;
+            return k;
         }
         if (*p <= 0) return -1;
-        return t->ch[(size_t)--*p];
+        if (!wide || t->end[(size_t)*p - 1]) return t->ch[(size_t)--*p];
+        int q = *p - 1;
+        while (!(unit ? t->on_unit : t->on_char)[(size_t)q]) --q;
+        if (unit && q + t->unit_len(q) != *p) return -1;
+        *p = q;
+        return t->key(q, &len);
+    }
+    // The next character boundary in the direction.
+    int step(int p) const {
+        do p += reverse ? -1 : 1;
+        while (p > 0 && p < t->size() && !t->on_char[(size_t)p]);
+        return p;
     }
     // Elements from i on match at p; *end is where they end.
     bool match(size_t i, int p, int *end) {
@@ -212,14 +338,14 @@ struct Ref {
             default: break;
             }
             if (e.least == 1 && e.most == 1) {
-                int c = read(&p);
+                int c = read(e, &p);
                 if (c < 0 || !elem_accepts(e, c)) return false;
                 continue;
             }
             std::vector<int> at = {p};
             while (e.most < 0 || (int)at.size() <= e.most) {
                 int q = at.back();
-                int c = read(&q);
+                int c = read(e, &q);
                 if (c < 0 || !elem_accepts(e, c)) break;
                 at.push_back(q);
             }
@@ -239,33 +365,13 @@ std::string slice(const Flat &t, int a, int b) {
     return s;
 }
 
-long dot_pos() {
-    long pos = 0;
-    LINE *head = curbp->b_linep;
-    for (LINE *lp = lforw(head); lp != head; lp = lforw(lp)) {
-        if (lp == curwp->w_dotp) return pos + curwp->w_doto;
-        pos += llength(lp) + 1;
-    }
-    return pos;
-}
-
-void set_dot(long pos) {
-    LINE *head = curbp->b_linep;
-    LINE *lp = lforw(head);
-    while (lp != head && pos > llength(lp)) {
-        pos -= llength(lp) + 1;
-        lp = lforw(lp);
-    }
-    curwp->w_dotp = lp;
-    curwp->w_doto = lp == head ? 0 : (int)pos;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 3) return 0;
     bool reverse = data[0] & 1;
     exact = (data[0] & 2) != 0;
+    wide = (data[0] & 4) != 0;
     const uint8_t *end = (const uint8_t *)std::memchr(data + 2, 0, size - 2);
     if (end == nullptr) return 0;
     std::string pattern((const char *)data + 2, (size_t)(end - (data + 2)));
@@ -280,6 +386,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return true;
     }();
     (void)started;
+    if (wide != utf8_mode) {
+        utf8_set(wide);
+        initchars();
+    }
     discmd = FALSE;
     curbp->b_flag &= ~BUF_CHANGED;  // emptied without a question
     bclear(curbp);
@@ -302,11 +412,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         flat.end.push_back(true);
     }
     if (flat.size() == 0) return 0;
+    flat.index();
     if (exact) curbp->b_mode |= MODE_EXACT;
     curbp->b_mode |= MODE_MAGIC;
     // Dot anywhere but on the header line.
     long start = data[1] % flat.size();
-    set_dot(start);
+    search_test::set_dot(start);
     std::memcpy(pat, pattern.c_str(), pattern.size() + 1);
     setjtable();
     mcclear();
@@ -323,7 +434,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int ngroups = 0;
     bool compiles = parse(pattern, elems, &ngroups);
     if (!compiles) {
-        if (status != FALSE || dot_pos() != start) std::abort();
+        if (status != FALSE || search_test::dot() != start) std::abort();
         return 0;
     }
 
@@ -332,7 +443,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Ref ref{&flat, &elems, reverse, 0, {}};
     int found_at = -1, found_end = -1;
     int last = flat.size() - 1;
-    for (int p = (int)start; reverse ? p > 0 : p < last; p += reverse ? -1 : 1) {
+    // A scan from inside a character starts after it (forward) or at its start.
+    int first = (int)start;
+    while (!flat.on_char[(size_t)first]) first += reverse ? -1 : 1;
+    for (int p = first; reverse ? p > 0 : p < last; p = ref.step(p)) {
         int e;
         if (ref.match(0, p, &e)) {
             found_at = p;
@@ -347,10 +461,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!magical) return 0;
 
     if (found_at < 0) {
-        if (status != FALSE || dot_pos() != start) std::abort();
+        if (status != FALSE || search_test::dot() != start) std::abort();
     } else {
         if (status != TRUE) std::abort();
-        if (dot_pos() != found_end) std::abort();
+        if (search_test::dot() != found_end) std::abort();
         std::string m = slice(flat, found_at, found_end);
         if (patmatch == nullptr || std::string(patmatch, (size_t)grpmatch_len[0]) != m) std::abort();
         for (int g = 1; g <= ngroups; ++g) {

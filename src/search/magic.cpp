@@ -173,18 +173,22 @@ int char_before(const unsigned char *t, int off) {
     return 1;
 }
 
+// UTF-8 mode: the bytes of the character at offset off of lp (forward)
+// or of the one that ends there (backward), within the line.
+int char_span(const LINE *lp, int off, int direct) {
+    if (direct == SEARCH_REVERSE) return char_before(lp->l_text, off);
+    int len;
+    char_key(lp->l_text + off, llength(lp) - off, &len);
+    return len;
+}
+
 // UTF-8 mode: the bytes element mt takes at offset off of lp, within the
 // line: forward what starts there, backward what ends there. Backward 0
 // when off lies inside a unit: no unit read forward ends there.
 int span(const MC *mt, const LINE *lp, int off, int direct) {
+    if (!takes_unit(mt)) return char_span(lp, off, direct);
     const unsigned char *t = lp->l_text;
     int n = llength(lp);
-    int len;
-    if (!takes_unit(mt)) {
-        if (direct == SEARCH_REVERSE) return char_before(t, off);
-        char_key(t + off, n - off, &len);
-        return len;
-    }
     if (direct == SEARCH_FORWARD) return unit_at(t, n, off).len;
     int start = unit_prev(t, n, off);
     return start + unit_at(t, n, start).len == off ? off - start : 0;
@@ -225,8 +229,7 @@ int give_back(const MC *mt, LINE **pline, int *poff, int direct, const LINE *fro
         *poff = off + n;
         return n;
     }
-    const unsigned char *t = lp->l_text;
-    int to = takes_unit(mt) ? unit_prev(t, llength(lp), off) : off - char_before(t, off);
+    int to = takes_unit(mt) ? unit_prev(lp->l_text, llength(lp), off) : off - char_before(lp->l_text, off);
     // The first read may have begun inside a unit, on a joining mark.
     if (lp == from_line && to < from_off) to = from_off;
     *poff = to;
@@ -241,11 +244,7 @@ void step_char(LINE **pline, int *poff, int direct) {
         nextch(pline, poff, direct);
         return;
     }
-    int len;
-    if (direct == SEARCH_FORWARD)
-        char_key(lp->l_text + off, llength(lp) - off, &len);
-    else
-        len = char_before(lp->l_text, off);
+    int len = char_span(lp, off, direct);
     *poff = direct == SEARCH_FORWARD ? off + len : off - len;
 }
 
@@ -659,7 +658,14 @@ int amatch(MC *mcptr, int direct, LINE **pline, int *poff) {
                     // the nearer end of the known run, that one included.
                     int lo = work.run[elem].lo;
                     int d = std::abs(curoff - lo);
-                    if (d > bytes - least) break;
+                    if (d > bytes - least) {
+                        // So are all the positions left, but a start
+                        // that is no unit boundary: that is tried.
+                        if (on_unit || least > 0) break;
+                        bytes = 0;
+                        curoff = from_off;
+                        continue;
+                    }
                     bytes -= d;
                     curoff = lo;
                     if (!work.step()) return FALSE;

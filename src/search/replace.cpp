@@ -26,6 +26,23 @@ namespace {
 char *oldpatmatch;
 int oldpatlen;
 
+// Move dot back over n bytes of text, a line end counting one: the
+// lengths of a match and of a replacement are bytes, which in UTF-8 mode
+// are not characters.
+void back_bytes(int n) {
+    while (n-- > 0) {
+        if (curwp->w_doto == 0) {
+            LINE *lp = lback(curwp->w_dotp);
+            if (lp == curbp->b_linep) return;
+            curwp->w_dotp = lp;
+            curwp->w_doto = llength(lp);
+            curwp->w_flag |= WIN_MOVE;
+        } else {
+            --curwp->w_doto;
+        }
+    }
+}
+
 const char query_help[] =
     "(Y)es, (N)o, (!)Do rest, (U)ndo last, (^G)Abort, (.)Abort back, (?)Help: ";
 
@@ -215,7 +232,7 @@ int replaces(int kind, int f, int n) {
                     curwp->w_dotp = undoline;
                     curwp->w_doto = undooff;
                     have_undo = false;
-                    backchar(FALSE, replen);
+                    back_bytes(replen);
                     LINE *before = curwp->w_dotp == start.line ? lback(start.line) : nullptr;
                     status = delins_text(replen, oldpatmatch, oldpatlen, FALSE);
                     if (before != nullptr) follow_start(start, before);
@@ -224,7 +241,7 @@ int replaces(int kind, int f, int n) {
                     // Both the restored occurrence and the one being asked
                     // about are found and counted again.
                     nummatch = nummatch >= 2 ? nummatch - 2 : 0;
-                    backchar(FALSE, oldpatlen);
+                    back_bytes(oldpatlen);
                     matchlen = oldpatlen;
                     matchline = curwp->w_dotp;
                     matchoff = curwp->w_doto;

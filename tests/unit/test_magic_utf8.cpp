@@ -132,8 +132,10 @@ TEST_F(MagicUtf8, PatternsTakeCharactersInUtf8ModeAndBytesInByteMode) {
         {E_ACUTE "\xff", "[\x80-\xff]", 0, 'F', 0, 1, {TRUE, 3, "\xff"}, {TRUE, 1, "\xc3"}},
         {E_ACUTE "!\xa9x", "\xa9.", 0, 'F', 0, 1, {TRUE, 5, "\xa9x"}, {TRUE, 3, "\xa9!"}},
         {E_ACUTE "!\xa9x", "\xa9.", 0, 'B', 5, 1, {TRUE, 3, "\xa9x"}, {TRUE, 3, "\xa9x"}},
-        // A literal mark is a character of its own.
+        // A literal mark is a character of its own, and a match may begin
+        // on it even after a closure has passed over it inside a unit.
         {"cafe" ACUTE, "e" ACUTE "$", 0, 'F', 0, 1, {TRUE, 6, "e" ACUTE}, {TRUE, 6, "e" ACUTE}},
+        {"ae" ACUTE "x", "\\(.*\\)" ACUTE "x", 0, 'F', 0, 1, {TRUE, 5, ACUTE "x"}, {TRUE, 5, "ae" ACUTE "x"}},
     };
     for (const auto &c : cases) {
         for (bool utf8 : {true, false}) {
@@ -262,5 +264,24 @@ TEST_F(MagicUtf8, NestedClosuresOverCharactersAnswerAtOnce) {
             double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             EXPECT_LT(secs, 10.0) << hex(c.pattern) << dir;
         }
+    }
+}
+
+// Undoing a replacement in query-replace goes back over its bytes, also
+// when they are multibyte characters.
+TEST_F(MagicUtf8, QueryReplaceUndoesMultibyteReplacements) {
+    const struct {
+        bool utf8;
+        int modes;
+        const char *pattern;
+    } cases[] = {{true, MODE_MAGIC, "\\(" NICHI "\\)"}, {true, 0, NICHI}, {false, MODE_MAGIC, "\\(" NICHI "\\)"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(hex(c.pattern) + (c.utf8 ? " UTF-8" : " bytes"));
+        fresh(c.utf8, "x" NICHI " y" NICHI " z" NICHI);
+        curbp->b_mode = (curbp->b_mode & ~MODE_MAGIC) | c.modes;
+        fake().type(std::string(c.pattern) + "\x1b" HON E_ACUTE "\x1b" "yyuny");
+        ASSERT_EQ(run_command(qreplace, FALSE, 1), TRUE);
+        EXPECT_EQ(hex(search_test::text()), hex("x" HON E_ACUTE " y" NICHI " z" HON E_ACUTE));
+        EXPECT_STREQ(lastmesg, "2 substitutions");
     }
 }
