@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "edit/motion.h"
 #include "fake_terminal.h"
 #include "macro/exec.h"
 #include "prompt/prompt.h"
@@ -148,6 +149,8 @@ static void change_modes(const char *command, int modes) {
 
 void add_modes(int modes) { change_modes("add-mode", modes); }
 void delete_modes(int modes) { change_modes("delete-mode", modes); }
+
+void clear_mark() { ASSERT_EQ(remmark(FALSE, 0), TRUE); }
 
 void set_variable(const std::string &name, const std::string &value) {
     ASSERT_EQ(docmd(("set " + name + " \"" + value + "\"").c_str()), TRUE) << name << " " << value;

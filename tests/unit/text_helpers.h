@@ -27,6 +27,8 @@ std::string shown();
 std::string shown_at(const norvik::LINE *lp, int off);
 // Mark 0 where the "|" of marked stands; marked is the buffer's text.
 void set_mark(const std::string &marked);
+// No mark 0 in the current window, as remove-mark leaves it.
+void clear_mark();
 
 // Dot as (line number from 1, offset), for tables over long texts where
 // marked text would not read well; the end of the buffer is the line
