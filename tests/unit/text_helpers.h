@@ -89,7 +89,7 @@ private:
 };
 
 // An environment variable set (or, with nullptr, unset) for the life of
-// the object, as it was afterwards.
+// the object, and put back as it was afterwards.
 class ScopedEnv {
 public:
     ScopedEnv(const char *name, const char *value);
