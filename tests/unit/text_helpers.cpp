@@ -28,6 +28,14 @@ std::vector<std::string> lines_of(const BUFFER *bp) {
     return out;
 }
 
+BUFFER *hidden_buffer(const char *name, const std::vector<std::string> &lines) {
+    BUFFER *bp = bfind(name, TRUE, BUF_INVISIBLE);
+    if (bp == nullptr) return nullptr;
+    bclear(bp);
+    for (const std::string &l : lines) addline(bp, l.c_str());
+    return bp;
+}
+
 std::vector<std::string> lines_of(const char *bname) {
     BUFFER *bp = bfind(bname, FALSE, 0);
     return bp == nullptr ? std::vector<std::string>() : lines_of(bp);

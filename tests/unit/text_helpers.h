@@ -102,6 +102,11 @@ private:
     bool had_;
 };
 
+// The invisible buffer named name (made when there is none) holding
+// lines and nothing else, as a procedure or macro buffer is kept;
+// nullptr when it cannot be made.
+norvik::BUFFER *hidden_buffer(const char *name, const std::vector<std::string> &lines);
+
 // The lines of bp, or of the buffer named bname (none when there is no
 // such buffer).
 std::vector<std::string> lines_of(const norvik::BUFFER *bp);
