@@ -182,6 +182,7 @@ int filter(int, int) {
         restore();
         drop_temp(in);
         drop_temp(out);
+        update(FALSE);  // the redraw first, as for a failure below
         return interrupt_abort();
     }
     if (status == TRUE) {

@@ -91,6 +91,13 @@ TEST(ScreenShell, FilterAndPipeOnTheScreen) {
     ASSERT_TRUE(s.wait_for_text(MSG, "[Execution failed]"));
     EXPECT_EQ(s.row(0), "apple");
 
+    // So does one stopped by the abort key while it hangs.
+    s.send(CTRL_X + "#exec sleep 30\r");
+    ASSERT_TRUE(s.wait_for_text(MSG, "^G stops"));
+    s.send("\x07");
+    ASSERT_TRUE(s.wait_for_text(MSG, "[Aborted]"));
+    EXPECT_EQ(s.row(0), "apple");
+
     s.send(CTRL_X + "@echo piped-text\r");
     ASSERT_TRUE(s.wait_for_text(0, "piped-text"));
     int mode = s.find_row("(VIEW)");

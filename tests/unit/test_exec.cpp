@@ -31,11 +31,7 @@ protected:
     }
 
     static BUFFER *procedure(const char *name, const std::vector<std::string> &lines) {
-        BUFFER *bp = bfind(name, TRUE, BUF_INVISIBLE);
-        if (bp == nullptr) return nullptr;
-        bclear(bp);
-        for (const std::string &l : lines) addline(bp, l.c_str());
-        return bp;
+        return norvik_test::hidden_buffer(name, lines);
     }
     static int col() { return curwp->w_doto; }
     static long line() { return norvik_test::dot().line; }

@@ -72,10 +72,6 @@ public:
     // Fill the current buffer as if typed: "\r" breaks lines.
     static void type_text(const char *s) { ASSERT_EQ(linstr(s), TRUE); }
 
-    int run(const std::vector<std::string> &keys) {
-        fake().keys(keys);
-        return norvik_test::run_editor();
-    }
 };
 
 }  // namespace

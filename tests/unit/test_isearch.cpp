@@ -39,10 +39,6 @@ protected:
         fake().take_output();
         fake().beeps = 0;
     }
-    static void run(const std::vector<std::string> &keys) {
-        fake().keys(keys);
-        norvik_test::run_editor();
-    }
     static std::string shown() {
         static const std::regex moves("\x1b\\[[0-9;]*[A-Za-z]");
         return std::regex_replace(fake().take_output(), moves, "");

@@ -32,18 +32,7 @@ int chunk_count(int i) {
 
 std::string buffer_text() { return norvik_test::text_of(curbp); }
 
-class KillRing : public norvik_test::EditorTest {
-protected:
-    // Text in the current buffer with dot at its start.
-    void text(const char *s) {
-        ASSERT_EQ(linstr(s), TRUE);
-        gotobob(FALSE, 1);
-    }
-    void run(const std::vector<std::string> &keys) {
-        fake().keys(keys);
-        norvik_test::run_editor();
-    }
-};
+class KillRing : public norvik_test::EditorTest {};
 
 }  // namespace
 
@@ -81,7 +70,7 @@ TEST_F(KillRing, BackwardBytesGrowTheFrontAndAForwardByteStartsANewChunk) {
 }
 
 TEST_F(KillRing, YankTurnsCarriageReturnsIntoLineBreaks) {
-    text("Xy");
+    norvik_test::load("Xy");
     forwchar(FALSE, 1);
     for (char c : std::string("ab\rc")) kinsert(0, c);
     ASSERT_EQ(yank(FALSE, 2), TRUE);
@@ -135,7 +124,7 @@ TEST_F(KillRing, KillsFollowingEachOtherShareOneSlot) {
     };
     for (const auto &c : cases) {
         start();
-        text("one\rtwo\rthree");
+        norvik_test::load("one\ntwo\nthree");
         int first = kill_ring.current();
         run(c.keys);
         std::vector<std::string> got;
@@ -151,7 +140,7 @@ TEST_F(KillRing, KillsFollowingEachOtherShareOneSlot) {
 }
 
 TEST_F(KillRing, KillingMoreLinesThanThereAreDeletesNothing) {
-    text("one\rtwo");
+    norvik_test::load("one\ntwo");
     EXPECT_EQ(killtext(TRUE, 3), FALSE);
     EXPECT_EQ(killtext(TRUE, -1), FALSE);
     EXPECT_EQ(buffer_text(), "one\ntwo");
@@ -174,7 +163,7 @@ TEST_F(KillRing, YankPopReplacesOnlyTheLastCopy) {
     };
     for (const auto &c : cases) {
         start();
-        text("one two");
+        norvik_test::load("one two");
         std::vector<std::string> keys = kills;
         keys.insert(keys.end(), c.keys.begin(), c.keys.end());
         run(keys);
@@ -192,7 +181,7 @@ TEST_F(KillRing, WithYankflagDotStaysAtTheStartOfTheYankedText) {
     };
     for (const auto &c : cases) {
         start();
-        text("abXcd");
+        norvik_test::load("abXcd");
         for (char ch : std::string("old")) kinsert(0, ch);
         next_kill();
         for (char ch : std::string("new\r")) kinsert(0, ch);
@@ -262,7 +251,7 @@ TEST_F(KillRing, ReplacingTheLineKillsItsOldText) {
     };
     for (const auto &c : cases) {
         start();
-        text("one\rtwo\rthree");
+        norvik_test::load("one\ntwo\nthree");
         forwline(FALSE, c.line);
         int before = kill_ring.current();
         ASSERT_EQ(putctext(c.value), TRUE);

@@ -30,10 +30,6 @@ std::string buffer_text() { return norvik_test::text_of(curbp); }
 class Loop : public norvik_test::EditorTest {
 protected:
     // Run the keys, then leave through the end of the script.
-    int run(const std::vector<std::string> &keys) {
-        fake().keys(keys);
-        return norvik_test::run_editor();
-    }
 };
 
 struct ArgCase {

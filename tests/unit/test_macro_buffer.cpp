@@ -45,25 +45,15 @@ protected:
         norvik_test::load("|abcdefghij");
     }
 
-    static BUFFER *make(const char *name, const Lines &lines) {
-        BUFFER *bp = bfind(name, TRUE, BUF_INVISIBLE);
-        if (bp == nullptr) return nullptr;
-        bclear(bp);
-        for (const std::string &l : lines) addline(bp, l.c_str());
-        return bp;
-    }
+    static BUFFER *make(const char *name, const Lines &lines) { return norvik_test::hidden_buffer(name, lines); }
     // Run lines as the buffer [t].
     static int run(const Lines &lines) {
         BUFFER *bp = make("[t]", lines);
         return bp == nullptr ? -1 : dobuf(bp);
     }
     static Lines text(const char *name) {
-        Lines out;
-        BUFFER *bp = bfind(name, FALSE, 0);
-        if (bp == nullptr) return {"(no buffer)"};
-        for (LINE *lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp))
-            out.emplace_back(reinterpret_cast<const char *>(lp->l_text), llength(lp));
-        return out;
+        const BUFFER *bp = bfind(name, FALSE, 0);
+        return bp == nullptr ? Lines{"(no buffer)"} : norvik_test::lines_of(bp);
     }
     static std::string var(const char *name) { return gtusr(name); }
     void write(const std::string &name, const std::string &body) { scratch.put(name, body); }

@@ -23,13 +23,7 @@ using norvik_test::dot;
 using norvik_test::put_dot;
 
 // fresh(text) is the editor at start-up on text, dot at its start.
-class Motion : public norvik_test::EditorTest {
-protected:
-    void run(const std::vector<std::string> &keys) {
-        fake().keys(keys);
-        norvik_test::run_editor();
-    }
-};
+class Motion : public norvik_test::EditorTest {};
 
 }  // namespace
 

@@ -44,10 +44,6 @@ protected:
         EditorTest::fresh(dot_at);
         set_mark(mark_at);
     }
-    void run(const std::vector<std::string> &keys) {
-        fake().keys(keys);
-        norvik_test::run_editor();
-    }
     static std::string mark() { return shown_at(curwp->w_markp[0], curwp->w_marko[0]); }
 };
 
@@ -81,8 +77,8 @@ TEST_F(Region, DotAndMarkDelimitItWhicheverComesFirst) {
 
     // Only mark 0 delimits the region.
     fresh("o|ne\n", "on|e\n");
-    curwp->w_markp[0] = nullptr;
-    curwp->w_markp[7] = curwp->w_dotp;
+    norvik_test::clear_mark();
+    ASSERT_EQ(setmark(TRUE, 7), TRUE);  // mark 7 at dot
     REGION r;
     EXPECT_EQ(getregion(&r), FALSE);
     EXPECT_STREQ(lastmesg, "No mark set in this window");
@@ -109,7 +105,7 @@ TEST_F(Region, ReglinesCountsTheLinesTouchedAndMovesDotToTheStart) {
         EXPECT_EQ(curwp->w_doto, r.r_offset);
     }
     fresh("|a\n", "|a\n");
-    curwp->w_markp[0] = nullptr;
+    norvik_test::clear_mark();
     EXPECT_EQ(reglines(), 0);
 }
 
@@ -201,7 +197,7 @@ TEST_F(Region, IndentAndUndentWorkOnWholeLines) {
 
     // Without a mark both say so and succeed, changing nothing.
     fresh("|a\n", "|a\n");
-    curwp->w_markp[0] = nullptr;
+    norvik_test::clear_mark();
     EXPECT_EQ(indent_region(FALSE, 1), TRUE);
     EXPECT_STREQ(lastmesg, "No mark set in this window");
     EXPECT_EQ(undent_region(FALSE, 1), TRUE);
@@ -276,7 +272,7 @@ TEST_F(Region, NarrowingRefusals) {
     EXPECT_EQ(buffer_text(), "l2");
 
     fresh("l|1\n", "l|1\n");
-    curwp->w_markp[0] = nullptr;
+    norvik_test::clear_mark();
     EXPECT_EQ(narrow(FALSE, 1), FALSE);
     EXPECT_STREQ(lastmesg, "No mark set in this window");
 }
@@ -305,7 +301,7 @@ TEST_F(Region, RegionVariableText) {
     fresh("ab\nc|d\n", "|ab\ncd\n");
     EXPECT_STREQ(getreg(buf), "ab\rc");
 
-    curwp->w_markp[0] = nullptr;
+    norvik_test::clear_mark();
     EXPECT_STREQ(getreg(buf), "ERROR");
     EXPECT_STREQ(lastmesg, "No mark set in this window");
 }

@@ -36,10 +36,6 @@ protected:
         ASSERT_LT(s.size(), (size_t)NPAT);
         std::memcpy(pat, s.c_str(), s.size() + 1);
     }
-    int run(const std::vector<std::string> &keys) {
-        fake().keys(keys);
-        return norvik_test::run_editor();
-    }
 };
 
 struct HuntCase {

@@ -51,10 +51,6 @@ protected:
         gotobob(FALSE, 1);
         curwp->w_doto = off;
     }
-    void run(const std::vector<std::string> &keys) {
-        fake().keys(keys);
-        norvik_test::run_editor();
-    }
 };
 
 // Independent of the editor's decoder: the C library's, in a UTF-8 locale.

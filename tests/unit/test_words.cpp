@@ -18,6 +18,7 @@
 using namespace norvik;
 using norvik_test::fake;
 using norvik_test::kill_text;
+using norvik_test::set_mark;
 using norvik_test::set_variable;
 using norvik_test::shown;
 
@@ -25,13 +26,7 @@ namespace {
 
 std::string buffer_text() { return norvik_test::text_of(curbp); }
 
-class WordCommands : public norvik_test::EditorTest {
-protected:
-    void run(const std::vector<std::string> &keys) {
-        fake().keys(keys);
-        norvik_test::run_editor();
-    }
-};
+class WordCommands : public norvik_test::EditorTest {};
 
 }  // namespace
 
@@ -172,8 +167,7 @@ TEST_F(WordCommands, FillingAParagraph) {
 
     // Marks inside the paragraph end at the start of its new text.
     fresh("x\n\nab c|d\nef\n");
-    curwp->w_markp[0] = curwp->w_dotp;
-    curwp->w_marko[0] = 4;
+    set_mark("x\n\nab c|d\nef\n");
     set_variable("$fillcol", "5");
     EXPECT_EQ(fillpara(FALSE, 1), TRUE);
     EXPECT_EQ(buffer_text(), "x\n\nab cd\nef");
@@ -184,7 +178,7 @@ TEST_F(WordCommands, FillingAParagraph) {
     set_variable("$fillcol", "0");
     EXPECT_EQ(fillpara(FALSE, 1), FALSE);
     EXPECT_STREQ(lastmesg, "No fill column set");
-    curbp->b_mode |= MODE_VIEW;
+    norvik_test::add_modes(MODE_VIEW);
     set_variable("$fillcol", "72");
     EXPECT_EQ(fillpara(FALSE, 1), FALSE);
 }
@@ -215,22 +209,20 @@ TEST_F(WordCommands, KillingParagraphs) {
 
 TEST_F(WordCommands, CountingWords) {
     fresh("|ab_cd\n\n");
-    curwp->w_markp[0] = lback(curbp->b_linep);
-    curwp->w_marko[0] = 0;
+    set_mark("ab_cd\n|\n");
     run({"M-^C"});
     EXPECT_STREQ(lastmesg, "Words 2 Chars 6 Lines 2 Avg chars/word 3.00");
 
     fresh("|one two three\n");
-    curwp->w_markp[0] = curwp->w_dotp;
-    curwp->w_marko[0] = 13;
+    set_mark("one two three|\n");
     EXPECT_EQ(wordcount(FALSE, 1), TRUE);
     EXPECT_STREQ(lastmesg, "Words 3 Chars 13 Lines 1 Avg chars/word 4.33");
 
-    curwp->w_marko[0] = 0;
+    set_mark("|one two three\n");
     EXPECT_EQ(wordcount(FALSE, 1), TRUE);
     EXPECT_STREQ(lastmesg, "Words 0 Chars 0 Lines 1 Avg chars/word 0.00");
 
-    curwp->w_markp[0] = nullptr;
+    norvik_test::clear_mark();
     EXPECT_EQ(wordcount(FALSE, 1), FALSE);
     EXPECT_STREQ(lastmesg, "No mark set in this window");
 }

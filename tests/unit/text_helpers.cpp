@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "edit/motion.h"
 #include "fake_terminal.h"
 #include "macro/exec.h"
 #include "prompt/prompt.h"
@@ -25,6 +26,14 @@ std::vector<std::string> lines_of(const BUFFER *bp) {
     for (LINE *lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp))
         out.emplace_back(reinterpret_cast<const char *>(lp->l_text), llength(lp));
     return out;
+}
+
+BUFFER *hidden_buffer(const char *name, const std::vector<std::string> &lines) {
+    BUFFER *bp = bfind(name, TRUE, BUF_INVISIBLE);
+    if (bp == nullptr) return nullptr;
+    bclear(bp);
+    for (const std::string &l : lines) addline(bp, l.c_str());
+    return bp;
 }
 
 std::vector<std::string> lines_of(const char *bname) {
@@ -149,6 +158,8 @@ static void change_modes(const char *command, int modes) {
 void add_modes(int modes) { change_modes("add-mode", modes); }
 void delete_modes(int modes) { change_modes("delete-mode", modes); }
 
+void clear_mark() { ASSERT_EQ(remmark(FALSE, 0), TRUE); }
+
 void set_variable(const std::string &name, const std::string &value) {
     ASSERT_EQ(docmd(("set " + name + " \"" + value + "\"").c_str()), TRUE) << name << " " << value;
 }
@@ -158,6 +169,11 @@ void EditorTest::TearDown() { stop_editor(); }
 
 void EditorTest::start(const std::vector<std::string> &args, int rows, int cols) {
     ASSERT_TRUE(start_editor(args, rows, cols));
+}
+
+int EditorTest::run(const std::vector<std::string> &keys) {
+    fake().keys(keys);
+    return run_editor();
 }
 
 void EditorTest::fresh(const std::string &marked) {

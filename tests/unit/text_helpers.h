@@ -27,6 +27,8 @@ std::string shown();
 std::string shown_at(const norvik::LINE *lp, int off);
 // Mark 0 where the "|" of marked stands; marked is the buffer's text.
 void set_mark(const std::string &marked);
+// No mark 0 in the current window, as remove-mark leaves it.
+void clear_mark();
 
 // Dot as (line number from 1, offset), for tables over long texts where
 // marked text would not read well; the end of the buffer is the line
@@ -60,6 +62,9 @@ protected:
     void TearDown() override;
     void start(const std::vector<std::string> &args = {}, int rows = 24, int cols = 80);
     void fresh(const std::string &marked);
+    // Run the main loop on the keys (printed form, as FakeTerminal::keys
+    // takes them) until the script runs out; its exit status.
+    int run(const std::vector<std::string> &keys);
 };
 
 // A directory of the test's own under /tmp, removed with all it holds when
@@ -84,7 +89,7 @@ private:
 };
 
 // An environment variable set (or, with nullptr, unset) for the life of
-// the object, as it was afterwards.
+// the object, and put back as it was afterwards.
 class ScopedEnv {
 public:
     ScopedEnv(const char *name, const char *value);
@@ -96,6 +101,11 @@ private:
     std::string name_, saved_;
     bool had_;
 };
+
+// The invisible buffer named name (made when there is none) holding
+// lines and nothing else, as a procedure or macro buffer is kept;
+// nullptr when it cannot be made.
+norvik::BUFFER *hidden_buffer(const char *name, const std::vector<std::string> &lines);
 
 // The lines of bp, or of the buffer named bname (none when there is no
 // such buffer).
