@@ -7,7 +7,7 @@
 namespace norvik {
 
 // The members of a character class. In byte mode a member is a byte; in
-// UTF-8 mode a character key (see mc_key).
+// UTF-8 mode a character key (see MC_BYTE_KEY).
 constexpr int BITMAP_BYTES = 32;
 struct CharClass {
     unsigned char map[BITMAP_BYTES];  // members below 256: bit c % 8 of byte c / 8
