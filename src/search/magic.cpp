@@ -82,7 +82,7 @@ bool has_member(const CharClass *cls, int c) {
 }
 
 // Is c a member, or outside EXACT mode its other case?
-bool in_class(const CharClass *cls, int c) {
+inline bool in_class(const CharClass *cls, int c) {
     if (!utf8_mode) {
         if (testbit(cls->map, c)) return true;
         return !exact_mode() && isletter(c) && testbit(cls->map, chcase(c));
@@ -200,7 +200,7 @@ int span(const MC *mt, const LINE *lp, int off, int direct) {
 // Read in the direction what element mt takes and test it: FALSE at
 // either end of the buffer or when the element refuses it. *len is the
 // bytes read, a line end counting one.
-bool take(const MC *mt, LINE **pline, int *poff, int direct, int *len) {
+inline bool take(const MC *mt, LINE **pline, int *poff, int direct, int *len) {
     *len = 1;
     int c;
     LINE *lp = *pline;
