@@ -125,7 +125,31 @@ int next_key(bool paste) {
 
 int getkey() { return next_key(false); }
 
-int getkey_or_paste() { return next_key(true); }
+namespace {
+bool paste_after_cr;  // the last byte paste_byte read was a CR
+}  // namespace
+
+int getkey_or_paste() {
+    paste_after_cr = false;
+    return next_key(true);
+}
+
+int paste_byte() {
+    for (;;) {
+        int c = tgetc();
+        if (c == KEY_PASTE_END) return -1;
+        if (c == 0) {  // a NUL, in the key reader's three-unit form
+            tgetc();
+            tgetc();
+        } else if (c < 0 || c > 0xFF) {
+            continue;
+        }
+        bool lf_of_crlf = c == '\n' && paste_after_cr;
+        paste_after_cr = c == '\r';
+        if (lf_of_crlf) continue;
+        return c == '\n' ? '\r' : c;
+    }
+}
 
 static bool is_prefix_binding(int c, CommandFn *which) {
     KEYTAB *ktp = getbind(c);

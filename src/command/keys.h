@@ -22,9 +22,13 @@ void keys_reset();
 
 int tgetc();
 int getkey();
-// getkey for the command loop: the start of a paste comes back as
-// KEY_PASTE, its text and end mark to be read through tgetc (paste()).
+// getkey where a paste is taken as text (the command loop, the answer
+// editors, incremental search): the start of a paste comes back as
+// KEY_PASTE, its text to be read with paste_byte.
 int getkey_or_paste();
+// The next byte of the paste getkey_or_paste began (NUL included), with a
+// CR LF, a CR or an LF given as one CR; -1 once its end mark is read.
+int paste_byte();
 int getcmd();
 char *cmdstr(int c, char *seq);  // seq has room for NKEYSTR bytes
 int stock(char *keyname);

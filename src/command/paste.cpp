@@ -42,23 +42,7 @@ struct PasteText {
 int paste(int *count) {
     *count = 0;
     PasteText t;
-    bool after_cr = false;
-    for (;;) {
-        int c = tgetc();
-        if (c == KEY_PASTE_END) break;
-        if (c == 0) {  // a NUL, in the key reader's three-unit form
-            tgetc();
-            tgetc();
-        } else if (c < 0 || c > 0xFF) {
-            continue;
-        }
-        if (c == '\n' && after_cr) {
-            after_cr = false;
-            continue;
-        }
-        after_cr = c == '\r';
-        t.put(c == '\n' ? '\r' : (char)c);
-    }
+    for (int c = paste_byte(); c >= 0; c = paste_byte()) t.put((char)c);
     if (curbp->b_mode & MODE_VIEW) return rdonly();
     if (t.nomem) {
         mlwrite("%%Out of memory");

@@ -268,7 +268,25 @@ char *complete(const char *prompt, const char *defval, int type, int maxlen) {
     show_prompt(prompt, defval, type, false);
 
     for (;;) {
-        int c = getkey();
+        int c = getkey_or_paste();
+        if (c == KEY_PASTE) {
+            // Pasted text is the name itself: spaces and slashes in it are
+            // no completion keys, and control bytes, a line end among
+            // them, have no place in a name.
+            bool beeped = false;
+            for (int b = paste_byte(); b >= 0; b = paste_byte()) {
+                if (b < 0x20 || b == 0x7F) continue;
+                if (cpos < limit) {
+                    append(b);
+                    continue;
+                }
+                if (type == COMPLETE_FILE) overflow = true;
+                if (!beeped) term.t_beep();
+                beeped = true;
+            }
+            term.t_flush();
+            continue;
+        }
         int ec = ectoc(c);
         if (c & (KEY_FN | KEY_MOUSE)) continue;
 

@@ -99,13 +99,38 @@ int rubout_answer_char(const char *buf, int cpos) {
     return start;
 }
 
+// A paste goes into the answer as if each byte of it were quoted, a line
+// end as a quoted CR; a NUL, which the answer cannot hold, is left out, and
+// what goes beyond the room is dropped with one beep. The new length.
+static int add_pasted(char *buf, int cpos, int room) {
+    bool beeped = false;
+    for (int c = paste_byte(); c >= 0; c = paste_byte()) {
+        if (c == 0) continue;
+        if (cpos < room) {
+            buf[cpos++] = (char)c;
+            echo_answer_byte(c);
+        } else if (!beeped) {
+            term.t_beep();
+            beeped = true;
+        }
+    }
+    buf[cpos] = '\0';
+    return cpos;
+}
+
 int getstring(char *buf, int nbuf, int eolchar) {
     if (nbuf <= 0) return FALSE;
     int cpos = 0;
     bool quotef = false;
     buf[0] = '\0';
     for (;;) {
-        int c = getkey();
+        int c = getkey_or_paste();
+        if (c == KEY_PASTE) {
+            quotef = false;
+            cpos = add_pasted(buf, cpos, nbuf - 1);
+            term.t_flush();
+            continue;
+        }
         int ec = ectoc(c);
 
         if (!quotef) {

@@ -48,6 +48,28 @@ void record_key(int c) {
     cmd_buff[cmd_offset] = 0;
 }
 
+// A paste is recorded as the keys that type its text literally, each
+// control byte after a quote key (a line end as a quoted CR), to be
+// replayed like any recorded key; after a quote key already read
+// (quoted), the first byte needs none. NULs are left out, and what does
+// not fit the record is dropped with a beep.
+void record_paste(bool quoted) {
+    bool beeped = false;
+    for (int b = paste_byte(); b >= 0; b = paste_byte()) {
+        if (b == 0) continue;
+        int key = b < 0x20 || b == 0x7F ? KEY_CTRL | (b ^ 0x40) : b;
+        bool quote = !quoted && (key > 0xFF || key == isterm || key == abortc || key == quotec);
+        if (cmd_offset + (quote ? 1 : 0) >= CMDBUFLEN - 2) {
+            if (!beeped) term.t_beep();
+            beeped = true;
+            continue;
+        }
+        if (quote) record_key(quotec);
+        record_key(key);
+        quoted = false;
+    }
+}
+
 // The next key for this search; quoted keys are recorded whatever they
 // are and never combined with the next one.
 int next_key(bool quoted) {
@@ -65,7 +87,14 @@ int next_key(bool quoted) {
     }
     key_kbdptr = kbdptr;
     key_kbdmode = kbdmode;
-    int c = getkey();
+    int c = getkey_or_paste();
+    if (c == KEY_PASTE) {
+        int first = cmd_offset;
+        record_paste(quoted);
+        if (cmd_offset == first) return next_key(quoted);  // nothing to add
+        cmd_reexecute = first;
+        return next_key(quoted);
+    }
     if (quoted) {
         record_key(c);
         return c;

@@ -247,3 +247,53 @@ TEST(Paste, LargePasteArrivesWholeAndFast) {
 }
 
 }  // namespace
+
+// Into the answer editors a paste goes in as text, never as keys: its
+// line end and ^G neither end nor cancel the prompt.
+TEST(Paste, IntoANamePromptTheNameArrivesWhole) {
+    Session s;
+    ASSERT_TRUE(start_on(s, "a.txt", "text\n"));
+    ASSERT_TRUE(marking(s));
+    s.send(CTRL_X + "\x06");  // find-file
+    ASSERT_TRUE(s.wait_for_text(MSG, "Find file"));
+    s.send(pasted("ne\r\x07w name.txt\r\n"));
+    ASSERT_TRUE(s.wait_for_text(MSG, "new name.txt")) << s.dump();
+    s.send("\r");
+    ASSERT_TRUE(s.wait_for_text("File: new name.txt")) << s.dump();
+    s.send("made");
+    save_and_quit(s);
+    EXPECT_EQ(s.read_file("new name.txt"), "made\n");
+}
+
+TEST(Paste, IntoTheSearchPromptATwoLinePasteIsSearchedFor) {
+    Session s;
+    ASSERT_TRUE(start_on(s, "a.txt", "two\nthree\none \x07two\nthree tail\n"));
+    ASSERT_TRUE(marking(s));
+    s.send("\x13");  // search forward
+    ASSERT_TRUE(s.wait_for_text(MSG, "Search <META>: "));
+    s.send(pasted("\x07two\r\nthree"));
+    ASSERT_TRUE(s.wait_for_text(MSG, "Search <META>: ^Gtwo<NL>three")) << s.dump();
+    s.send("\x1b");
+    s.send("X");
+    ASSERT_TRUE(s.wait_for_text(3, "threeX tail")) << s.dump();
+    save_and_quit(s);
+    EXPECT_EQ(s.read_file("a.txt"), "two\nthree\none \x07two\nthreeX tail\n");
+}
+
+// In incremental search the pasted text is searched for as typed, and a
+// key typed after it takes back its last byte as it would a typed one.
+TEST(Paste, IntoIncrementalSearchTheTextIsSearchedForLiterally) {
+    Session s;
+    ASSERT_TRUE(start_on(s, "a.txt", "say hi\nthere\nsay \x07hi\nthere\n"));
+    ASSERT_TRUE(marking(s));
+    s.send(CTRL_X + "s");
+    ASSERT_TRUE(s.wait_for_text(MSG, "ISearch"));
+    s.send(pasted("\x07hi\nth"));
+    ASSERT_TRUE(s.wait_for_text(MSG, "^Ghi<NL>th")) << s.dump();
+    s.send("\x7f");  // delete-previous-character: the h goes
+    ASSERT_TRUE(s.wait_until([&] { return !has(s.row(MSG), "<NL>th"); }, "the h taken back")) << s.dump();
+    s.send("\x1bX");
+    ASSERT_TRUE(s.wait_for_text(3, "tXhere")) << s.dump();
+    save_and_quit(s);
+    EXPECT_EQ(s.read_file("a.txt"), "say hi\nthere\nsay \x07hi\ntXhere\n");
+}
