@@ -91,8 +91,7 @@ int next_key(bool quoted) {
     if (c == KEY_PASTE) {
         int first = cmd_offset;
         record_paste(quoted);
-        if (cmd_offset == first) return next_key(quoted);  // nothing to add
-        cmd_reexecute = first;
+        if (cmd_offset > first) cmd_reexecute = first;  // its keys come next
         return next_key(quoted);
     }
     if (quoted) {
