@@ -297,3 +297,21 @@ TEST(Paste, IntoIncrementalSearchTheTextIsSearchedForLiterally) {
     save_and_quit(s);
     EXPECT_EQ(s.read_file("a.txt"), "say hi\nthere\nsay \x07hi\ntXhere\n");
 }
+
+// What does not fit the answer is dropped with a beep; the rest stands.
+TEST(Paste, BeyondTheAnswersRoomTheRestIsDroppedWithABeep) {
+    Session s;
+    const std::string fits(127, 'x');  // a search pattern's room
+    ASSERT_TRUE(start_on(s, "a.txt", fits + "Y\n"));
+    ASSERT_TRUE(marking(s));
+    s.send("\x13");
+    ASSERT_TRUE(s.wait_for_text(MSG, "Search <META>: "));
+    size_t before = s.received().size();
+    s.send(pasted(fits + "xyz"));
+    ASSERT_TRUE(s.wait_until([&] { return s.received().find('\a', before) != std::string::npos; },
+                             "a beep"));
+    s.send("\x1bZ");
+    ASSERT_TRUE(s.wait_for_text(0, "Z")) << s.dump();
+    save_and_quit(s);
+    EXPECT_EQ(s.read_file("a.txt"), fits + "ZY\n");  // the whole paste would not be found
+}
