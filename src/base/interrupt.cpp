@@ -31,9 +31,10 @@ long long monotonic_ns() {
 
 long long (*work_clock)() = monotonic_ns;
 
-bool interrupted(bool from_start) {
-    if (seen) return true;
-    if (++calls < CALLS_PER_CLOCK) return false;
+namespace {
+
+// Look at the clock and, when it is time, at the input.
+bool look(bool from_start) {
     calls = 0;
     long long now = work_clock();
     if (now >= last_poll_ns && now - last_poll_ns < POLL_GAP_NS) return false;
@@ -44,6 +45,19 @@ bool interrupted(bool from_start) {
     last_poll_ns = now;
     if (interrupt_hooks.take_abort_key != nullptr && interrupt_hooks.take_abort_key()) seen = true;
     return seen;
+}
+
+}  // namespace
+
+bool interrupted(bool from_start) {
+    if (seen) return true;
+    if (++calls < CALLS_PER_CLOCK) return false;
+    return look(from_start);
+}
+
+bool interrupted_now() {
+    if (seen) return true;
+    return look(false);
 }
 
 int interrupt_abort() {

@@ -15,6 +15,10 @@ namespace norvik {
 // the command has run for a while; from_start looks at once (the keys of a
 // replaying keyboard macro are each a command of their own).
 bool interrupted(bool from_start = false);
+// The same question, but the clock is looked at now rather than after so
+// many calls: for loops that ask once per large step of their own (a file
+// transfer asks once per few KiB, however long or short its lines are).
+bool interrupted_now();
 // Beep, stop a replaying keyboard macro, say "[Aborted]", give ABORT.
 int interrupt_abort();
 // Forget an abort seen, and note that a command begins; the command loop

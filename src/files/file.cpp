@@ -42,6 +42,11 @@ int ssave = TRUE;
 
 namespace {
 
+// Reads and writes ask about the abort key and their progress once per so
+// many bytes, not per line: a short line costs one compare, and a line
+// longer than this is asked about at once.
+constexpr long long ASK_EVERY = 4096;
+
 unsigned tmpseed;  // generator for temporary names; 0 until first used
 
 unsigned next_random() {
@@ -374,8 +379,9 @@ int readin(const char *fname, int lockfl) {
         LINE *prev = lback(bp->b_linep);
         int nline = 0;
         int nbytes;
-        Progress progress("Reading file");
+        Progress progress("Reading file", 1);
         long long done = 0;
+        long long ask_at = ASK_EVERY;
         while ((status = ffgetline(&nbytes)) == FIO_SUCCESS) {
             LINE *lp = lcarve((const unsigned char *)ffline(), nbytes);
             if (lp == nullptr) {
@@ -386,8 +392,12 @@ int readin(const char *fname, int lockfl) {
             link_after(lback(bp->b_linep), lp);
             ++nline;
             done += nbytes + 1;
-            if (interrupted()) status = FIO_ABORTED;
-            if (status == FIO_ABORTED) break;
+            if (done < ask_at) continue;
+            ask_at = done + ASK_EVERY;
+            if (interrupted_now()) {
+                status = FIO_ABORTED;
+                break;
+            }
             if (progress.due()) progress.show(done, file_size(name));
         }
         progress.finish();
@@ -452,8 +462,9 @@ int ifile(const char *fname) {
     }
     int nline = 0;
     int nbytes;
-    Progress progress("Inserting file");
+    Progress progress("Inserting file", 1);
     long long done = 0;
+    long long ask_at = ASK_EVERY;
     while ((status = ffgetline(&nbytes)) == FIO_SUCCESS) {
         LINE *lp = lcarve((const unsigned char *)ffline(), nbytes);
         if (lp == nullptr) {
@@ -465,8 +476,12 @@ int ifile(const char *fname) {
         wp->w_dotp = lp;
         ++nline;
         done += nbytes + 1;
-        if (interrupted()) status = FIO_ABORTED;
-        if (status == FIO_ABORTED) break;
+        if (done < ask_at) continue;
+        ask_at = done + ASK_EVERY;
+        if (interrupted_now()) {
+            status = FIO_ABORTED;
+            break;
+        }
         if (progress.due()) progress.show(done, file_size(fname));
     }
     progress.finish();
@@ -542,13 +557,18 @@ bool needs_in_place(const struct stat &st) {
 // (FIO_ABORTED): the file itself is then left as it was.
 int put_buffer(BUFFER *bp, int *nline, bool can_stop = false) {
     *nline = 0;
-    Progress progress("Writing");
+    Progress progress("Writing", 1);
     int status = FIO_SUCCESS;
+    long long done = 0;
+    long long ask_at = ASK_EVERY;
     for (LINE *lp = lforw(bp->b_linep); lp != bp->b_linep; lp = lforw(lp)) {
         status = ffputline((const char *)lp->l_text, llength(lp));
         if (status != FIO_SUCCESS) break;
         ++*nline;
-        if (can_stop && interrupted()) {
+        done += llength(lp) + 1;
+        if (done < ask_at) continue;
+        ask_at = done + ASK_EVERY;
+        if (can_stop && interrupted_now()) {
             status = FIO_ABORTED;
             break;
         }

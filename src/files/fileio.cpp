@@ -27,6 +27,8 @@ int cryptflag;
 int (*ffwrite_fault)(int nth);
 int crlfflag;
 
+const char *ffline_text = nullptr;
+
 namespace {
 
 constexpr int BLOCK = 64 * 1024;
@@ -43,7 +45,6 @@ int bpos, bend;          // reading: unread bytes are block[bpos..bend)
                          // writing: block[0..bend) waits to be written
 char *fline;             // lines that do not lie whole in one block
 int flen;                // capacity of fline
-const char *curline;     // the line delivered last
 int crlf_lines;          // lines read that ended in exactly CR LF
 int other_lines;         // and those that ended otherwise
 
@@ -71,7 +72,7 @@ int strip_cr(const char *line, int n) {
 // Hand a line to the caller, deciphered when the file is enciphered.
 int deliver(char *line, int n, int *nbytes) {
     if (cryptflag) crypt(line, n);
-    curline = line;
+    ffline_text = line;
     *nbytes = n;
     return FIO_SUCCESS;
 }
@@ -220,7 +221,7 @@ void ffreset() {
     std::free(fline);
     fline = nullptr;
     flen = 0;
-    curline = nullptr;
+    ffline_text = nullptr;
     writing = eofflag = werror = slow = false;
     bpos = bend = 0;
     nwrites = 0;
@@ -292,7 +293,7 @@ int ffwcreate(const char *fn) {
 int ffclose() {
     std::free(fline);
     fline = nullptr;
-    curline = nullptr;
+    ffline_text = nullptr;
     if (ffd < 0) return FIO_SUCCESS;
     bool reported = writing && werror;  // ffputline has said so already
     bool flushed = !writing || flush_block();
@@ -499,8 +500,6 @@ int ffgetline(int *nbytes) {
     fline[have] = '\0';
     return deliver(fline, have, nbytes);
 }
-
-const char *ffline() { return curline != nullptr ? curline : ""; }
 
 int fexist(const char *fn) {
     // Non-blocking, so that probing a named pipe does not wait for a writer.

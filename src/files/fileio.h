@@ -43,7 +43,10 @@ int ffwopen(const char *fn, const char *mode);
 int ffclose();
 int ffputline(const char *buf, int nbuf);
 int ffgetline(int *nbytes);
-const char *ffline();  // the line ffgetline delivered last
+// The line ffgetline delivered last; inline, since a read asks for it
+// once per line.
+extern const char *ffline_text;  // set by ffgetline, null when none
+inline const char *ffline() { return ffline_text != nullptr ? ffline_text : ""; }
 const char *fferror(); // the text of the error the layer reported last
 int fferrno();         // the system error behind it (0 when none)
 int fexist(const char *fn);
