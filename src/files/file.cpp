@@ -284,6 +284,39 @@ bool changed_on_disk_ok(BUFFER *bp) {
     return confirm("File changed on disk since it was read, write anyway");
 }
 
+// Read the open file's lines in, each after the one before, starting
+// after *at; *at is left on the last line read and *nline counts them.
+// Asks about the abort key and shows progress ("WHAT NN%") as it goes.
+// The file's status at the end: FIO_END when all of it was read.
+int read_lines_after(LINE **at, int *nline, const char *what, const char *name) {
+    int status;
+    int nbytes;
+    Progress progress(what, 1);
+    long long done = 0;
+    long long ask_at = ASK_EVERY;
+    while ((status = ffgetline(&nbytes)) == FIO_SUCCESS) {
+        LINE *lp = lcarve((const unsigned char *)ffline(), nbytes);
+        if (lp == nullptr) {
+            mlabort("%%Out of memory");
+            status = FIO_NO_MEMORY;
+            break;
+        }
+        link_after(*at, lp);
+        *at = lp;
+        ++*nline;
+        done += nbytes + 1;
+        if (done < ask_at) continue;
+        ask_at = done + ASK_EVERY;
+        if (interrupted_now()) {
+            status = FIO_ABORTED;
+            break;
+        }
+        if (progress.due()) progress.show(done, file_size(name));
+    }
+    progress.finish();
+    return status;
+}
+
 // Copy a prompt's answer out of the prompt's own storage, which the hooks
 // run later may reuse. FALSE when there was no answer.
 bool take_name(const char *answer, char *name) {
@@ -377,30 +410,9 @@ int readin(const char *fname, int lockfl) {
     } else if (status == FIO_SUCCESS) {
         mlwrite("[Reading file]");
         LINE *prev = lback(bp->b_linep);
+        LINE *last = prev;
         int nline = 0;
-        int nbytes;
-        Progress progress("Reading file", 1);
-        long long done = 0;
-        long long ask_at = ASK_EVERY;
-        while ((status = ffgetline(&nbytes)) == FIO_SUCCESS) {
-            LINE *lp = lcarve((const unsigned char *)ffline(), nbytes);
-            if (lp == nullptr) {
-                mlabort("%%Out of memory");
-                status = FIO_NO_MEMORY;
-                break;
-            }
-            link_after(lback(bp->b_linep), lp);
-            ++nline;
-            done += nbytes + 1;
-            if (done < ask_at) continue;
-            ask_at = done + ASK_EVERY;
-            if (interrupted_now()) {
-                status = FIO_ABORTED;
-                break;
-            }
-            if (progress.due()) progress.show(done, file_size(name));
-        }
-        progress.finish();
+        status = read_lines_after(&last, &nline, "Reading file", name);
         // A file cut short by an error keeps the ends of today.
         if (status == FIO_END) bp->b_crlf = ffreadcrlf();
         ffclose();
@@ -461,30 +473,7 @@ int ifile(const char *fname) {
         wp->w_marko[i] = 0;
     }
     int nline = 0;
-    int nbytes;
-    Progress progress("Inserting file", 1);
-    long long done = 0;
-    long long ask_at = ASK_EVERY;
-    while ((status = ffgetline(&nbytes)) == FIO_SUCCESS) {
-        LINE *lp = lcarve((const unsigned char *)ffline(), nbytes);
-        if (lp == nullptr) {
-            mlabort("%%Out of memory");
-            status = FIO_NO_MEMORY;
-            break;
-        }
-        link_after(wp->w_dotp, lp);
-        wp->w_dotp = lp;
-        ++nline;
-        done += nbytes + 1;
-        if (done < ask_at) continue;
-        ask_at = done + ASK_EVERY;
-        if (interrupted_now()) {
-            status = FIO_ABORTED;
-            break;
-        }
-        if (progress.due()) progress.show(done, file_size(fname));
-    }
-    progress.finish();
+    status = read_lines_after(&wp->w_dotp, &nline, "Inserting file", fname);
     ffclose();
     undo_lines_added(bp, prev, nline);
     wp->w_markp[0] = lforw(wp->w_markp[0]);
