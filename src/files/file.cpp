@@ -292,6 +292,7 @@ int read_lines_after(LINE **at, int *nline, const char *what, const char *name) 
     int status;
     int nbytes;
     Progress progress(what, 1);
+    long long size = file_size(name);
     long long done = 0;
     long long ask_at = ASK_EVERY;
     while ((status = ffgetline(&nbytes)) == FIO_SUCCESS) {
@@ -307,6 +308,7 @@ int read_lines_after(LINE **at, int *nline, const char *what, const char *name) 
         done += nbytes + 1;
         if (done < ask_at) continue;
         ask_at = done + ASK_EVERY;
+        lcarve_ahead(size - done);
         if (interrupted_now()) {
             status = FIO_ABORTED;
             break;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -26,8 +28,9 @@ namespace {
 
 // Blocks start small, so a small file does not hold much unused memory,
 // and double up to 2 MiB. (Huge pages would save the page faults but cost
-// far more in compaction on a busy machine; the pages are brought in a
-// stretch at a time instead, see fault_in.)
+// far more in compaction on a busy machine, and on a virtual machine whose
+// host takes back free memory; the pages are brought in a stretch at a
+// time instead, see fault_in, or ahead in the background, see Ahead.)
 constexpr size_t FIRST_BLOCK = size_t{64} << 10;
 constexpr size_t BIG_BLOCK = size_t{2} << 20;
 // Lines longer than this get an allocation of their own, so one long line
@@ -83,9 +86,87 @@ void fault_in() {
     faulted_to = to;
 }
 
+// Bringing in a large file's pages costs about as much time in the kernel
+// as reading the file does. So while a big block is being carved, a
+// helper thread maps the next one and brings its pages in, and the reader
+// takes it ready. The helper touches only the block it is preparing, which
+// nothing else can see until it is handed over; it blocks every signal, so
+// the signal handlers always run on the editor's own thread.
+class Ahead {
+  public:
+    // Ask for a big block to be prepared, when none is ready or coming.
+    void request() {
+        pthread_mutex_lock(&mu_);
+        if (ready_ == nullptr && !wanted_ && started()) {
+            wanted_ = true;
+            pthread_cond_signal(&cv_);
+        }
+        pthread_mutex_unlock(&mu_);
+    }
+
+    // The prepared block, waiting for it when it is on its way (which
+    // costs no more than preparing one here would); NULL when none was
+    // asked for.
+    unsigned char *take() {
+        pthread_mutex_lock(&mu_);
+        while (wanted_) pthread_cond_wait(&done_, &mu_);
+        unsigned char *p = ready_;
+        ready_ = nullptr;
+        pthread_mutex_unlock(&mu_);
+        return p;
+    }
+
+  private:
+    // The helper is running, started now if it was not tried before.
+    bool started() {
+        if (!tried_) {
+            tried_ = true;
+            sigset_t all, old;
+            sigfillset(&all);
+            pthread_sigmask(SIG_SETMASK, &all, &old);
+            pthread_t thread;
+            running_ = pthread_create(&thread, nullptr, run, this) == 0;
+            if (running_) pthread_detach(thread);
+            pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        }
+        return running_;
+    }
+
+    static void *run(void *arg) {
+        auto *self = static_cast<Ahead *>(arg);
+        for (;;) {
+            pthread_mutex_lock(&self->mu_);
+            while (!self->wanted_) pthread_cond_wait(&self->cv_, &self->mu_);
+            pthread_mutex_unlock(&self->mu_);
+            unsigned char *p = map_block(BIG_BLOCK);
+#ifdef MADV_POPULATE_WRITE
+            if (p != nullptr) madvise(p, BIG_BLOCK, MADV_POPULATE_WRITE);
+#endif
+            pthread_mutex_lock(&self->mu_);
+            self->ready_ = p;
+            self->wanted_ = false;
+            pthread_cond_signal(&self->done_);
+            pthread_mutex_unlock(&self->mu_);
+        }
+        return nullptr;
+    }
+
+    pthread_mutex_t mu_ = PTHREAD_MUTEX_INITIALIZER;
+    pthread_cond_t cv_ = PTHREAD_COND_INITIALIZER;    // a block is wanted
+    pthread_cond_t done_ = PTHREAD_COND_INITIALIZER;  // it is ready
+    unsigned char *ready_ = nullptr;  // mapped, pages in, not yet taken
+    bool wanted_ = false;             // the helper is (to be) preparing one
+    bool tried_ = false;    // the helper was started, or that failed
+    bool running_ = false;  // it runs
+};
+
+Ahead ahead;
+
 bool new_block() {
     size_t size = next_size;
-    unsigned char *start = map_block(size);
+    unsigned char *start = size == BIG_BLOCK ? ahead.take() : nullptr;
+    bool prepared = start != nullptr;
+    if (!prepared) start = map_block(size);
     if (start == nullptr) return false;
     auto it = std::upper_bound(blocks.begin(), blocks.end(), start,
                                [](const unsigned char *v, const Block &b) { return v < b.start; });
@@ -101,11 +182,15 @@ bool new_block() {
     last_hit = SIZE_MAX;
     carve_at = start;
     carve_end = start + size;
-    faulted_to = start;
+    faulted_to = prepared ? carve_end : start;
     return true;
 }
 
 }  // namespace
+
+void lcarve_ahead(long long bytes) {
+    if (next_size == BIG_BLOCK && bytes > carve_end - carve_at) ahead.request();
+}
 
 LINE *lcarve(const unsigned char *text, int used) {
     if (used < 0) return nullptr;

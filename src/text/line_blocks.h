@@ -16,6 +16,10 @@ namespace norvik {
 // when memory is exhausted; nothing is reported.
 LINE *lcarve(const unsigned char *text, int used);
 
+// About `bytes` bytes of text are still to be carved, one line after
+// another: the next block may be prepared in the background.
+void lcarve_ahead(long long bytes);
+
 // Give back the storage of a line that is no longer linked anywhere,
 // whether it came from lalloc or from lcarve.
 void lrelease(LINE *lp);

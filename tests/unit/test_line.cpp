@@ -326,6 +326,37 @@ TEST(LineBlocks, ABlockGoesWhenItsLastLineIsReleasedInAnyOrder) {
     EXPECT_EQ(line_blocks(), base);
 }
 
+TEST(LineBlocks, BlocksPreparedAheadHoldEveryLineApart) {
+    // Carving announced ahead, as a large file is read: the later blocks
+    // come ready from the helper thread. Every line keeps its own text
+    // (a block handed out twice, or one still being written to, would
+    // mix them), and all the blocks go with the lines.
+    int base = line_blocks();
+    std::vector<LINE *> lines;
+    const int count = 400000;  // about 16 MiB of lines
+    long long left = 0;
+    for (int i = 0; i < count; ++i) left += 13 + i % 41;
+    char text[64];
+    for (int i = 0; i < count; ++i) {
+        int len = 13 + i % 41;
+        std::snprintf(text, sizeof text, "%012d%s", i, std::string(40, 'a' + i % 26).c_str());
+        if (i % 100 == 0) lcarve_ahead(left);
+        LINE *lp = lcarve(reinterpret_cast<const unsigned char *>(text), len);
+        ASSERT_NE(lp, nullptr);
+        lines.push_back(lp);
+        left -= len;
+    }
+    EXPECT_GT(line_blocks() - base, 4);
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(text, sizeof text, "%012d%s", i, std::string(40, 'a' + i % 26).c_str());
+        ASSERT_EQ(std::string(reinterpret_cast<char *>(lines[(size_t)i]->l_text), (size_t)llength(lines[(size_t)i])),
+                  std::string(text, (size_t)(13 + i % 41)))
+            << "line " << i;
+    }
+    for (LINE *lp : lines) lrelease(lp);
+    EXPECT_EQ(line_blocks(), base);
+}
+
 TEST_F(Lines, CapacityGrowsInStepsOfSixteen) {
     ASSERT_TRUE(fx.start({}));
     ASSERT_EQ(linsert(1, 'a'), TRUE);
