@@ -1080,7 +1080,12 @@ void update(int force) {
     int nc = ncols();
     if (col > nc - 1) col = nc - 1;
     if (col < 0) col = 0;
+    // The cursor ends where the absolute move puts it, exactly, so the
+    // next update may start relative to it; nothing is written after it
+    // until then but through movecursor, which says otherwise.
+    bool exact = cursor_exact || currow != ttrow || col != ttcol;
     movecursor(currow, col);
+    cursor_exact = exact;
     term.t_flush();
 }
 
