@@ -355,6 +355,13 @@ void put_line(VIDEO *vp, const LINE *lp) {
         }
         if (vtcol < 0) {
             // Hidden left of the window: only the column matters.
+            int run = plain_run(lp->l_text, n, i, n - i < -vtcol ? n - i : -vtcol);
+            if (run > 0) {
+                vtcol += run;
+                i += run;
+                pend.joinable = false;
+                continue;
+            }
             int after = i;
             int next = unit_column(lp, &after, taboff + vtcol, ts, disphigh != 0) - taboff;
             if (next <= 0) {
@@ -1207,7 +1214,7 @@ void updpos() {
     LINE *dp = wp->w_dotp;
     int n = wp->w_doto;
     if (n > llength(dp)) n = llength(dp);
-    for (int i = 0; i < n;) col = unit_column(dp, &i, col, ts, disphigh != 0);
+    col = columns_between(dp, 0, n, col, ts, disphigh != 0);
     curcol = col - wp->w_fcol;
 
     int nc = ncols();

@@ -20,9 +20,7 @@ int getccol(int bflg) {
 
 int findcol(LINE *lp, int pos) {
     if (pos > llength(lp)) pos = llength(lp);
-    int col = 0;
-    for (int i = 0; i < pos;) col = unit_column(lp, &i, col, tabsize);
-    return col;
+    return columns_between(lp, 0, pos, 0, tabsize);
 }
 
 int setccol(int pos) {

@@ -2,6 +2,9 @@
 // next_column, so tabs, control bytes and high bytes are counted one way.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 #include "text/records.h"
 #include "text/utf8.h"
 
@@ -27,6 +30,13 @@ inline int next_column(int col, unsigned char c, int tabsize, bool high = false)
 // that is not part of one takes the width of its escape form.
 inline int step_column(const unsigned char *text, int n, int *i, int col, int tabsize, bool high = false) {
     if (!utf8_mode) return next_column(col, text[(*i)++], tabsize, high);
+    // Most text: a printable ASCII byte, which only a byte above 0x7F
+    // after it (a mark) could join.
+    unsigned char c = text[*i];
+    if (c >= 0x20 && c < 0x7F && (*i + 1 == n || text[*i + 1] < 0x80)) {
+        ++*i;
+        return col + 1;
+    }
     Unit u = unit_at(text, n, *i);
     int from = *i;
     *i += u.len;
@@ -37,6 +47,41 @@ inline int step_column(const unsigned char *text, int n, int *i, int col, int ta
 
 inline int unit_column(const LINE *lp, int *i, int col, int tabsize, bool high = false) {
     return step_column(lp->l_text, llength(lp), i, col, tabsize, high);
+}
+
+// How many of the bytes text[i..i+limit) (within text[0..n)) are, from
+// the first on, printable ASCII, each a character of one column; in
+// UTF-8 mode the last of them is left out when a byte above 0x7F follows
+// it, since a mark may join it. Eight bytes are looked at a time.
+inline int plain_run(const unsigned char *text, int n, int i, int limit) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, high = 0x8080808080808080ULL;
+    int start = i;
+    int end = i + limit;
+    while (end - i >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text + i, 8);
+        std::uint64_t del = w ^ (ones * 0x7F);
+        // Any byte above 0x7F, below 0x20, or equal to 0x7F.
+        if (((w | ((w - ones * 0x20) & ~w) | ((del - ones) & ~del)) & high) != 0) break;
+        i += 8;
+    }
+    while (i < end && text[i] >= 0x20 && text[i] < 0x7F) ++i;
+    if (utf8_mode && i > start && i < n && text[i] >= 0x80) --i;
+    return i - start;
+}
+
+// The column after the text of lp from offset `from` up to `to`, drawn
+// from column col: step_column over each character, with runs of plain
+// text counted in bulk.
+inline int columns_between(const LINE *lp, int from, int to, int col, int tabsize, bool high = false) {
+    int n = llength(lp);
+    for (int i = from; i < to;) {
+        int run = plain_run(lp->l_text, n, i, to - i);
+        i += run;
+        col += run;
+        if (i < to) col = unit_column(lp, &i, col, tabsize, high);
+    }
+    return col;
 }
 
 // The character (unit) boundaries of a line around offset off: the one

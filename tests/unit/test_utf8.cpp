@@ -432,6 +432,61 @@ TEST_F(Utf8, CurrentCharacterIsACodePoint) {
 
 // Tab conversion counts display columns in UTF-8 mode, bytes as always in
 // byte mode.
+// Column counts take runs of plain text in bulk; they must agree with
+// counting character by character, in both modes, with "$disphigh" on
+// and off, on runs long enough for the bulk scan and with marks, tabs,
+// control and high bytes right after them.
+TEST_F(Utf8, BulkColumnsAgreeWithCharacterSteps) {
+    std::mt19937 rng(99);
+    const char *pieces[] = {"a",    "abcdefghijklmnopq", " ",  "\t",       "\x01",       "\x7f",
+                            "\xff", "\xc3\xa9",         "e\xcc\x81", "\xe6\x97\xa5", "\xcc\x81", "\x80"};
+    for (int round = 0; round < 200; ++round) {
+        bool utf8 = round % 2 == 0;
+        bool high = round % 4 < 2;
+        std::string text;
+        int n = 1 + (int)(rng() % 30);
+        for (int i = 0; i < n; ++i) text += pieces[rng() % (sizeof pieces / sizeof pieces[0])];
+        fresh(utf8, text);
+        LINE *lp = curwp->w_dotp;
+        int col = 0;
+        for (int i = 0; i < llength(lp);) {
+            int to = i;
+            col = unit_column(lp, &i, col, 8, high);
+            // Every end of a character, and a place inside one.
+            ASSERT_EQ(columns_between(lp, 0, i, 0, 8, high), col) << "round " << round << " to " << i;
+            if (i - to > 1) {
+                int stepped = 0;
+                for (int k = 0; k < to + 1;) stepped = unit_column(lp, &k, stepped, 8, high);
+                ASSERT_EQ(columns_between(lp, 0, to + 1, 0, 8, high), stepped) << "round " << round;
+            }
+        }
+    }
+}
+
+// Scrolled sideways, the hidden left part is skipped in bulk; a letter
+// with a mark after it stays one character at the window's edge.
+TEST_F(Utf8, SidewaysEdgeKeepsALetterWithItsMark) {
+    const std::string line = "0123456789abcde\xcc\x81" "fghijklmnopqrstuvwxyz";
+    struct {
+        int fcol;
+        std::string row;
+    } cases[] = {
+        // (The screen's rows show a mark's cell by its base character.)
+        {13, "defghijklmnopqrst$"},
+        {14, "efghijklmnopqrstu$"},
+        {15, "fghijklmnopqrstuv$"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fcol);
+        fresh(true, line, 17, 18);
+        curwp->w_fcol = c.fcol;
+        curwp->w_flag |= WIN_HARD;
+        update(TRUE);
+        EXPECT_EQ(curwp->w_fcol, c.fcol);
+        EXPECT_EQ(norvik_test::screen_row(0), c.row);
+    }
+}
+
 TEST_F(Utf8, TabConversionCountsColumns) {
     const std::string nichi = "\xe6\x97\xa5";
     struct {
