@@ -91,7 +91,9 @@ void fault_in() {
 // helper thread maps the next one and brings its pages in, and the reader
 // takes it ready. The helper touches only the block it is preparing, which
 // nothing else can see until it is handed over; it blocks every signal, so
-// the signal handlers always run on the editor's own thread.
+// the signal handlers always run on the editor's own thread. A block
+// prepared and then not needed (the file ended in long lines, or the read
+// was stopped) waits for the next large read.
 class Ahead {
   public:
     // Ask for a big block to be prepared, when none is ready or coming.
