@@ -477,7 +477,9 @@ int cost_of(Fn fn) {
     fn();
     int n = (int)(counted - before);
     counting = was;
-    if (!was) counted = 0;
+    // What was only tried is not counted in an enclosing measure, which
+    // counts what is sent in the end (a move weighs its ways first).
+    counted = before;
     return n;
 }
 
