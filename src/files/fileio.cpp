@@ -434,6 +434,13 @@ void ffremove(const char *fn) { unlink(fn); }
 
 int ffputline(const char *buf, int nbuf) {
     if (ffd < 0 || !writing) return FIO_ERROR;
+    // Most lines: plain text ending in a newline, with room in the block.
+    if (!cryptflag && lterm[0] == '\0' && !crlfflag && !werror && nbuf >= 0 && nbuf < BLOCK - bend) {
+        std::memcpy(block + bend, buf, (size_t)nbuf);
+        bend += nbuf;
+        block[bend++] = '\n';
+        return FIO_SUCCESS;
+    }
     bool ok = put_bytes(buf, nbuf, cryptflag != 0);
     if (ok) {
         if (lterm[0] != '\0')
