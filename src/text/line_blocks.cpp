@@ -33,6 +33,9 @@ namespace {
 // time instead, see fault_in, or ahead in the background, see Ahead.)
 constexpr size_t FIRST_BLOCK = size_t{64} << 10;
 constexpr size_t BIG_BLOCK = size_t{2} << 20;
+// Pages are brought in this much at a time: little is held that no line
+// uses.
+constexpr size_t STRETCH = size_t{256} << 10;
 // Lines longer than this get an allocation of their own, so one long line
 // does not waste the rest of a block.
 constexpr int LARGEST_CARVED = 16 * 1024;
@@ -76,7 +79,6 @@ std::vector<Block>::iterator find_block(const void *p) {
 // rather than a page fault each; a stretch is small, so little is held
 // that no line uses.
 void fault_in() {
-    constexpr size_t STRETCH = size_t{256} << 10;
     unsigned char *to = faulted_to + STRETCH;
     while (to < carve_at) to += STRETCH;
     if (to > carve_end) to = carve_end;
@@ -96,23 +98,26 @@ void fault_in() {
 // was stopped) waits for the next large read.
 class Ahead {
   public:
-    // Ask for a big block to be prepared, when none is ready or coming.
-    void request() {
+    // Ask for a big block with its first `bytes` brought in, when none is
+    // ready or coming.
+    void request(size_t bytes) {
         pthread_mutex_lock(&mu_);
         if (ready_ == nullptr && !wanted_ && started()) {
             wanted_ = true;
+            bring_ = std::min(bytes, BIG_BLOCK);
             pthread_cond_signal(&cv_);
         }
         pthread_mutex_unlock(&mu_);
     }
 
     // The prepared block, waiting for it when it is on its way (which
-    // costs no more than preparing one here would); NULL when none was
-    // asked for.
-    unsigned char *take() {
+    // costs no more than preparing one here would), and how much of it is
+    // in; NULL when none was asked for.
+    unsigned char *take(size_t *in) {
         pthread_mutex_lock(&mu_);
         while (wanted_) pthread_cond_wait(&done_, &mu_);
         unsigned char *p = ready_;
+        *in = bring_;
         ready_ = nullptr;
         pthread_mutex_unlock(&mu_);
         return p;
@@ -139,10 +144,11 @@ class Ahead {
         for (;;) {
             pthread_mutex_lock(&self->mu_);
             while (!self->wanted_) pthread_cond_wait(&self->cv_, &self->mu_);
+            size_t bring = self->bring_;
             pthread_mutex_unlock(&self->mu_);
             unsigned char *p = map_block(BIG_BLOCK);
 #ifdef MADV_POPULATE_WRITE
-            if (p != nullptr) madvise(p, BIG_BLOCK, MADV_POPULATE_WRITE);
+            if (p != nullptr) madvise(p, bring, MADV_POPULATE_WRITE);
 #endif
             pthread_mutex_lock(&self->mu_);
             self->ready_ = p;
@@ -157,6 +163,7 @@ class Ahead {
     pthread_cond_t cv_ = PTHREAD_COND_INITIALIZER;    // a block is wanted
     pthread_cond_t done_ = PTHREAD_COND_INITIALIZER;  // it is ready
     unsigned char *ready_ = nullptr;  // mapped, pages in, not yet taken
+    size_t bring_ = 0;                // bytes of it to bring in
     bool wanted_ = false;             // the helper is (to be) preparing one
     bool tried_ = false;    // the helper was started, or that failed
     bool running_ = false;  // it runs
@@ -166,8 +173,9 @@ Ahead ahead;
 
 bool new_block() {
     size_t size = next_size;
-    unsigned char *start = size == BIG_BLOCK ? ahead.take() : nullptr;
-    bool prepared = start != nullptr;
+    size_t prepared = 0;  // bytes already in at the start
+    unsigned char *start = size == BIG_BLOCK ? ahead.take(&prepared) : nullptr;
+    if (start == nullptr) prepared = 0;
     if (!prepared) start = map_block(size);
     if (start == nullptr) return false;
     auto it = std::upper_bound(blocks.begin(), blocks.end(), start,
@@ -184,14 +192,21 @@ bool new_block() {
     last_hit = SIZE_MAX;
     carve_at = start;
     carve_end = start + size;
-    faulted_to = prepared ? carve_end : start;
+    faulted_to = start + prepared;
     return true;
 }
 
 }  // namespace
 
 void lcarve_ahead(long long bytes) {
-    if (next_size == BIG_BLOCK && bytes > carve_end - carve_at) ahead.request();
+    long long beyond = bytes - (carve_end - carve_at);
+    if (next_size != BIG_BLOCK || beyond <= 0) return;
+    // Headers make the lines take more room than their text: bring in
+    // half as much again, in whole stretches; the carving brings in the
+    // rest should that fall short.
+    long long stretch = (long long)STRETCH;
+    long long bring = (beyond + beyond / 2 + stretch - 1) / stretch * stretch;
+    ahead.request(bring < (long long)BIG_BLOCK ? (size_t)bring : BIG_BLOCK);
 }
 
 LINE *lcarve(const unsigned char *text, int used) {
