@@ -40,6 +40,8 @@ bool eofflag;            // the unterminated last line has been delivered
 bool werror;             // a write failed; later output is dropped
 bool slow;               // reading a pipe: wait in steps, watching for the abort key
 int nwrites;             // writes of this output so far
+long long written;       // bytes of this output written so far
+long long kicked;        // ... of which the disk writes have been started
 unsigned char block[BLOCK + 1];  // input or output block; +1 for a NUL
 int bpos, bend;          // reading: unread bytes are block[bpos..bend)
                          // writing: block[0..bend) waits to be written
@@ -130,6 +132,19 @@ bool carry(const unsigned char *p, int n, int have) {
     return true;
 }
 
+// A large file is put on the disk while it is still being written: the
+// disk writes of every few megabytes are started at once, so the final
+// fsync has little left to wait for. (Where the call is missing or
+// refused, the fsync does it all, as before.)
+void start_disk_writes() {
+#ifdef SYNC_FILE_RANGE_WRITE
+    constexpr long long EVERY = 8LL << 20;
+    if (written - kicked < EVERY) return;
+    sync_file_range(ffd, kicked, written - kicked, SYNC_FILE_RANGE_WRITE);
+    kicked = written;
+#endif
+}
+
 // Write the pending output block. After a failure nothing more is
 // written, so a later success cannot hide a hole in the file.
 bool flush_block() {
@@ -144,9 +159,11 @@ bool flush_block() {
             lasterrno = errno;
         } else {
             done += (int)w;
+            written += w;
         }
     }
     bend = 0;
+    start_disk_writes();
     return !werror;
 }
 
@@ -172,6 +189,7 @@ int start_output(int fd) {
     werror = false;
     slow = false;
     nwrites = 0;
+    written = kicked = 0;
     bend = 0;
     return FIO_SUCCESS;
 }
