@@ -1335,10 +1335,6 @@ void updupd(int force) {
     }
 }
 
-namespace {
-
-}  // namespace
-
 void update_line(int row, VIDEO *vp, VIDEO *pp) {
     bool full = needs_full(vp, pp);
     vp->v_fcolor = vp->v_rfcolor;
