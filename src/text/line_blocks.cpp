@@ -117,7 +117,7 @@ class Ahead {
         pthread_mutex_lock(&mu_);
         while (wanted_) pthread_cond_wait(&done_, &mu_);
         unsigned char *p = ready_;
-        *in = bring_;
+        *in = p != nullptr ? bring_ : 0;
         ready_ = nullptr;
         pthread_mutex_unlock(&mu_);
         return p;
@@ -175,8 +175,7 @@ bool new_block() {
     size_t size = next_size;
     size_t prepared = 0;  // bytes already in at the start
     unsigned char *start = size == BIG_BLOCK ? ahead.take(&prepared) : nullptr;
-    if (start == nullptr) prepared = 0;
-    if (!prepared) start = map_block(size);
+    if (start == nullptr) start = map_block(size);
     if (start == nullptr) return false;
     auto it = std::upper_bound(blocks.begin(), blocks.end(), start,
                                [](const unsigned char *v, const Block &b) { return v < b.start; });
@@ -206,7 +205,7 @@ void lcarve_ahead(long long bytes) {
     // rest should that fall short.
     long long stretch = (long long)STRETCH;
     long long bring = (beyond + beyond / 2 + stretch - 1) / stretch * stretch;
-    ahead.request(bring < (long long)BIG_BLOCK ? (size_t)bring : BIG_BLOCK);
+    ahead.request((size_t)bring);
 }
 
 LINE *lcarve(const unsigned char *text, int used) {
