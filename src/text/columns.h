@@ -24,31 +24,6 @@ inline int next_column(int col, unsigned char c, int tabsize, bool high = false)
     return col + 1;
 }
 
-// The column after the character (unit) at offset *i of text[0..n), drawn
-// at column col; *i moves past it. In byte mode this is next_column of one
-// byte. In UTF-8 mode a printable character takes its width and a byte
-// that is not part of one takes the width of its escape form.
-inline int step_column(const unsigned char *text, int n, int *i, int col, int tabsize, bool high = false) {
-    if (!utf8_mode) return next_column(col, text[(*i)++], tabsize, high);
-    // Most text: a printable ASCII byte, which only a byte above 0x7F
-    // after it (a mark) could join.
-    unsigned char c = text[*i];
-    if (c >= 0x20 && c < 0x7F && (*i + 1 == n || text[*i + 1] < 0x80)) {
-        ++*i;
-        return col + 1;
-    }
-    Unit u = unit_at(text, n, *i);
-    int from = *i;
-    *i += u.len;
-    if (u.printable) return col + u.width;
-    for (int k = from; k < *i; ++k) col = next_column(col, text[k], tabsize, true);
-    return col;
-}
-
-inline int unit_column(const LINE *lp, int *i, int col, int tabsize, bool high = false) {
-    return step_column(lp->l_text, llength(lp), i, col, tabsize, high);
-}
-
 // How many of the bytes text[i..i+limit) (within text[0..n)) are, from
 // the first on, printable ASCII, each a character of one column; in
 // UTF-8 mode the last of them is left out when a byte above 0x7F follows
@@ -68,6 +43,29 @@ inline int plain_run(const unsigned char *text, int n, int i, int limit) {
     while (i < end && text[i] >= 0x20 && text[i] < 0x7F) ++i;
     if (utf8_mode && i > start && i < n && text[i] >= 0x80) --i;
     return i - start;
+}
+
+// The column after the character (unit) at offset *i of text[0..n), drawn
+// at column col; *i moves past it. In byte mode this is next_column of one
+// byte. In UTF-8 mode a printable character takes its width and a byte
+// that is not part of one takes the width of its escape form.
+inline int step_column(const unsigned char *text, int n, int *i, int col, int tabsize, bool high = false) {
+    if (!utf8_mode) return next_column(col, text[(*i)++], tabsize, high);
+    // Most text: a printable ASCII byte that no mark joins.
+    if (plain_run(text, n, *i, 1) == 1) {
+        ++*i;
+        return col + 1;
+    }
+    Unit u = unit_at(text, n, *i);
+    int from = *i;
+    *i += u.len;
+    if (u.printable) return col + u.width;
+    for (int k = from; k < *i; ++k) col = next_column(col, text[k], tabsize, true);
+    return col;
+}
+
+inline int unit_column(const LINE *lp, int *i, int col, int tabsize, bool high = false) {
+    return step_column(lp->l_text, llength(lp), i, col, tabsize, high);
 }
 
 // The column after the text of lp from offset `from` up to `to`, drawn
