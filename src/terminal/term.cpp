@@ -13,6 +13,18 @@ void (*redraw_hook)();
 int (*typahead_fn)() = tty_typahead;
 int (*takeunit_fn)(int unit) = tty_takeunit;
 
+void term_without_extras() {
+    term.t_scroll = nullptr;
+    term.t_insch = nullptr;
+    term.t_delch = nullptr;
+    term.t_moveto = nullptr;
+    term.t_movecost = nullptr;
+    term.t_erasech = nullptr;
+    term.t_repeat = nullptr;
+    term.t_cost = nullptr;
+    term.t_scrollcost = nullptr;
+}
+
 const char *const cname[NCOLORS] = {
     "BLACK", "RED",  "GREEN",  "YELLOW",  "BLUE",  "MAGENTA",  "CYAN",  "GREY",
     "GRAY",  "LRED", "LGREEN", "LYELLOW", "LBLUE", "LMAGENTA", "LCYAN", "WHITE",

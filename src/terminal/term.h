@@ -70,6 +70,11 @@ constexpr int TERM_COST_DELETE = 5;   // t_delch(n)
 
 extern TERM term;  // the driver in use
 
+// Set every operation a terminal may lack (scrolling, inserting and
+// deleting characters, and what the cheapest output is chosen with) to
+// NULL; a driver's open then fills in what its terminal offers.
+void term_without_extras();
+
 // Terminal facts the display reads.
 extern int revexist;  // the terminal has reverse video (so and se)
 extern int eolexist;  // the terminal can erase to end of line (ce)

@@ -981,15 +981,7 @@ void term_use_driver() {
     term.t_rez = scnothing;
     term.t_setfor = scfcol;
     term.t_setback = scbcol;
-    term.t_scroll = nullptr;
-    term.t_insch = nullptr;
-    term.t_delch = nullptr;
-    term.t_moveto = nullptr;
-    term.t_movecost = nullptr;
-    term.t_erasech = nullptr;
-    term.t_repeat = nullptr;
-    term.t_cost = nullptr;
-    term.t_scrollcost = nullptr;
+    term_without_extras();
     typahead_fn = tty_typahead;
     takeunit_fn = tty_takeunit;
 }

@@ -238,15 +238,7 @@ void FakeTerminal::install() {
     term.t_rez = f_rez;
     term.t_setfor = f_colour;
     term.t_setback = f_colour;
-    term.t_scroll = nullptr;
-    term.t_insch = nullptr;
-    term.t_delch = nullptr;
-    term.t_moveto = nullptr;
-    term.t_movecost = nullptr;
-    term.t_erasech = nullptr;
-    term.t_repeat = nullptr;
-    term.t_cost = nullptr;
-    term.t_scrollcost = nullptr;
+    term_without_extras();
     typahead_fn = f_typahead;
     takeunit_fn = f_takeunit;
 }
